@@ -1,0 +1,105 @@
+#include "core/data_manager.h"
+
+#include "core/dialogs.h"
+#include "core/file_io.h"
+#include "core/resources.h"
+#include "core/results_log.h"
+#include "core/timestamp.h"
+
+#include <QDebug>
+#include <QDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace kelvarin {
+namespace {
+
+json::Value parse_file(const std::string& path) {
+    const PaddedBytes bytes = read_file(path, json::PARSE_PADDING);
+    return json::parse_padded(bytes.data(), bytes.size, bytes.capacity());
+}
+
+}  // namespace
+
+void ensure_data_folder() {
+    if (path_exists(DATA_FOLDER)) {
+        if (!is_directory(DATA_FOLDER)) throw FileError(FileError::Op::CreateFolder, DATA_FOLDER, ENOTDIR);
+        return;
+    }
+    if (::mkdir(DATA_FOLDER.c_str(), 0777) != 0 && errno != EEXIST)
+        throw FileError(FileError::Op::CreateFolder, DATA_FOLDER, errno);
+}
+
+QString get_resource_path(const QString& filename) { return QDir(resource_base_dir()).filePath(filename); }
+
+WordList load_words() {
+    const QString file_name = get_resource_path(WORD_LIST_FILE);
+    const std::string path = file_name.toStdString();
+    if (!path_exists(path)) {
+        const QString message = QStringLiteral("%1 が見つかりません。").arg(file_name);
+        qCritical().noquote() << message;
+        dialogs().show_error(QStringLiteral("エラー"), message);
+        return {};
+    }
+    QString reason;
+    try {
+        json::Value list = parse_file(path);
+        if (list.is_array()) return std::move(list.items());
+        reason = QStringLiteral("単語の配列ではありません");
+    } catch (const FileError& e) {
+        reason = QString::fromStdString(e.reason());
+    } catch (const json::ParseError& e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    const QString message = QStringLiteral("%1 を読み込めませんでした（%2）。").arg(file_name, reason);
+    qCritical().noquote() << message;
+    dialogs().show_error(QStringLiteral("エラー"), message);
+    return {};
+}
+
+long long load_progress() {
+    try {
+        ensure_data_folder();
+        if (!path_exists(PROGRESS_FILE)) return 0;
+        const json::Value progress = parse_file(PROGRESS_FILE);
+        if (!progress.is_object()) {
+            qWarning().noquote() << QString::fromStdString(PROGRESS_FILE) << "はオブジェクトではないため、最初の単語から始めます。";
+            return 0;
+        }
+        const json::Value* index = progress.find("index");
+        if (!index) return 0;
+        const auto value = index->to_int64();
+        if (!value || *value < 0) {
+            qWarning().noquote() << QString::fromStdString(PROGRESS_FILE)
+                                 << "の index が 0 以上の整数ではないため、最初の単語から始めます。";
+            return 0;
+        }
+        return *value;
+    } catch (const FileError& e) {
+        qWarning().noquote() << QString::fromStdString(e.path()) << "を読み込めないため、最初の単語から始めます:"
+                             << QString::fromStdString(e.reason());
+    } catch (const json::ParseError& e) {
+        qWarning().noquote() << QString::fromStdString(PROGRESS_FILE)
+                             << "が正しくないため、最初の単語から始めます:" << QString::fromUtf8(e.what());
+    }
+    return 0;
+}
+
+std::string progress_file_text(long long index) { return "{\"index\": " + std::to_string(index) + "}"; }
+
+void save_progress(long long index) {
+    ensure_data_folder();
+    write_file_atomically(PROGRESS_FILE, progress_file_text(index));
+}
+
+void save_result(const WordRecord& word_data, bool correct) {
+    ensure_data_folder();
+    json::Value entry = json::Value::object();
+    entry.set("word_data", word_data);
+    entry.set("correct", json::Value::boolean(correct));
+    entry.set("timestamp", json::Value::string(current_timestamp()));
+    append_to_log(RESULTS_FILE, entry);
+}
+
+}  // namespace kelvarin

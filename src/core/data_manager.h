@@ -1,0 +1,45 @@
+#pragma once
+// The learner's data: the data folder under the working directory, the
+// bundled word list, the progress file and the results log. Every operation
+// opens its file, reads or writes it whole and closes it; nothing is cached.
+
+#include "core/json.h"
+#include "core/word_record.h"
+
+#include <QString>
+
+#include <string>
+
+namespace kelvarin {
+
+inline const std::string DATA_FOLDER = "Kelvarin";
+inline const std::string RESULTS_FILE = DATA_FOLDER + "/quiz_results.json";
+inline const std::string PROGRESS_FILE = DATA_FOLDER + "/progress.json";
+inline const QString WORD_LIST_FILE = QStringLiteral("premium_words.json");
+
+// Creates the data folder when nothing of that name exists. Throws FileError
+// (CreateFolder) when it cannot be created or something else has its name.
+void ensure_data_folder();
+
+// `filename` in the resource base directory.
+QString get_resource_path(const QString& filename);
+
+// The word list in file order. Empty, after an error dialog "エラー", when the
+// file is missing or unusable; empty without a dialog for an empty array.
+WordList load_words();
+
+// The saved progress index, or 0. A file that is not usable, or an index that
+// is not a whole number of at least 0, is logged as a warning and read as 0.
+long long load_progress();
+
+// Writes {"index": N}. Throws FileError.
+void save_progress(long long index);
+
+// Appends {word_data, correct, timestamp} to the results log. Throws
+// FileError; the log is then exactly as it was.
+void save_result(const WordRecord& word_data, bool correct);
+
+// The one-line text of the progress file.
+std::string progress_file_text(long long index);
+
+}  // namespace kelvarin

@@ -1,0 +1,164 @@
+#include "core/file_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvarin {
+
+FileError::FileError(Op op, std::string path, int error_number)
+    : FileError(op, std::move(path), describe_error_number(error_number)) {
+    error_number_ = error_number;
+}
+
+FileError::FileError(Op op, std::string path, std::string reason)
+    : std::runtime_error(path + ": " + reason), op_(op), path_(std::move(path)), reason_(std::move(reason)) {}
+
+std::string absolute_path(const std::string& path) {
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
+std::string describe_error_number(int error_number) {
+    switch (error_number) {
+    case ENOENT: return "ファイルまたはフォルダーがありません";
+    case EACCES:
+    case EPERM: return "アクセスが許可されていません";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "ディスクの空き容量が足りません";
+    case EISDIR: return "ファイルではなくフォルダーです";
+    case ENOTDIR: return "フォルダーではないものがパスの途中にあります";
+    case EEXIST: return "同じ名前のファイルがあります";
+    case EROFS: return "読み取り専用の場所です";
+    case EIO: return "入出力エラーが起きました";
+    default: return std::strerror(error_number);
+    }
+}
+
+bool path_exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct FdGuard {
+    int fd;
+    ~FdGuard() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string parent_dir(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+PaddedBytes read_file(const std::string& path, std::size_t padding) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError(FileError::Op::Read, path, errno);
+    FdGuard guard{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw FileError(FileError::Op::Read, path, errno);
+    if (S_ISDIR(st.st_mode)) throw FileError(FileError::Op::Read, path, EISDIR);
+
+    PaddedBytes out;
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+    out.buffer.resize(capacity + padding);
+    for (;;) {
+        if (out.size == capacity) {  // the file grew while we read it
+            capacity *= 2;
+            out.buffer.resize(capacity + padding);
+        }
+        const ssize_t n = ::read(fd, out.buffer.data() + out.size, capacity - out.size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(FileError::Op::Read, path, errno);
+        }
+        if (n == 0) break;
+        out.size += static_cast<std::size_t>(n);
+    }
+    out.buffer.resize(out.size + padding);
+    std::memset(out.buffer.data() + out.size, 0, padding);
+    return out;
+}
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_path_ = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) break;
+        if (errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        const int err = errno;
+        temp_path_.clear();
+        throw FileError(FileError::Op::Write, path_, err);
+    }
+    // The new version keeps the permissions the learner gave the old one.
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
+}
+
+void AtomicFile::fail(int error_number) { throw FileError(FileError::Op::Write, path_, error_number); }
+
+void AtomicFile::write(std::string_view bytes) {
+    if (!write_all(fd_, bytes)) fail(errno);
+}
+
+void AtomicFile::commit() {
+    if (::fsync(fd_) != 0) fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail(errno);
+    if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail(errno);
+    committed_ = true;
+    // Make the rename itself durable.
+    const int dir_fd = ::open(parent_dir(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+}
+
+void write_file_atomically(const std::string& path, std::string_view bytes) {
+    AtomicFile file(path);
+    file.write(bytes);
+    file.commit();
+}
+
+}  // namespace kelvarin

@@ -1,0 +1,164 @@
+#pragma once
+// Internal to the core library: walks a simdjson On-Demand value into a sink
+// (the tree builder or the layout writer), checking depth and number tokens.
+// Only .cpp files of the core include this, since simdjson is linked privately.
+
+#include "core/json.h"
+
+#include <simdjson.h>
+
+#include <string>
+#include <string_view>
+
+namespace kelvarin::json::detail {
+
+namespace od = simdjson::ondemand;
+
+[[noreturn]] void throw_parse_error(simdjson::error_code code);
+
+inline void check(simdjson::error_code code) {
+    if (code != simdjson::SUCCESS) throw_parse_error(code);
+}
+
+[[noreturn]] void throw_too_deep();
+
+// The text of a number token without the whitespace that may follow it.
+std::string_view trim_token(std::string_view raw);
+
+// A real token, correctly rounded (simdjson's fallback parser misrounds long
+// mantissas). Throws ParseError for a magnitude beyond double's range.
+double parse_real(std::string_view token);
+
+inline std::string_view number_token(od::value& v) { return trim_token(v.raw_json_token()); }
+inline std::string_view number_token(od::document& doc) {
+    std::string_view token;
+    check(doc.raw_json_token().get(token));
+    return trim_token(token);
+}
+
+// Whether the whole input has been consumed after the root container.
+inline bool at_end(od::document& doc) { return doc.current_location().error() == simdjson::OUT_OF_BOUNDS; }
+
+// Reads a number token into the sink: integers as their digits, the rest as doubles.
+template <class Sink, class V>
+void walk_number(V& v, Sink& sink) {
+    const std::string_view token = number_token(v);
+    switch (classify_number(token)) {
+    case NumberToken::Integer:
+        sink.integer(token);
+        return;
+    case NumberToken::Real:
+        sink.real(parse_real(token));
+        return;
+    case NumberToken::Invalid:
+        break;
+    }
+    throw_parse_error(simdjson::NUMBER_ERROR);
+}
+
+template <class Sink>
+void walk_value(od::value v, Sink& sink, std::size_t depth) {
+    if (depth > MAX_DEPTH) throw_too_deep();
+    od::json_type type;
+    check(v.type().get(type));
+    switch (type) {
+    case od::json_type::array: {
+        od::array array;
+        check(v.get_array().get(array));
+        sink.begin_array();
+        for (auto element : array) {
+            od::value child;
+            check(element.get(child));
+            walk_value(child, sink, depth + 1);
+        }
+        sink.end_container();
+        return;
+    }
+    case od::json_type::object: {
+        od::object object;
+        check(v.get_object().get(object));
+        sink.begin_object();
+        for (auto field : object) {
+            od::field f;
+            check(std::move(field).get(f));
+            std::string_view key;
+            check(f.unescaped_key().get(key));
+            sink.key(key);
+            walk_value(f.value(), sink, depth + 1);
+        }
+        sink.end_container();
+        return;
+    }
+    case od::json_type::number:
+        walk_number(v, sink);
+        return;
+    case od::json_type::string: {
+        std::string_view s;
+        check(v.get_string().get(s));
+        sink.string(s);
+        return;
+    }
+    case od::json_type::boolean: {
+        bool b = false;
+        check(v.get_bool().get(b));
+        sink.boolean(b);
+        return;
+    }
+    case od::json_type::null: {
+        bool is_null = false;
+        check(v.is_null().get(is_null));
+        if (!is_null) throw_parse_error(simdjson::N_ATOM_ERROR);
+        sink.null();
+        return;
+    }
+    }
+    throw_parse_error(simdjson::TAPE_ERROR);
+}
+
+// Walks a whole document (any top-level type) and insists nothing follows it.
+template <class Sink>
+void walk_document(od::document& doc, Sink& sink) {
+    od::json_type type;
+    check(doc.type().get(type));
+    switch (type) {
+    case od::json_type::array:
+    case od::json_type::object: {
+        od::value v;
+        check(doc.get_value().get(v));
+        walk_value(v, sink, 1);
+        if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
+        return;
+    }
+    case od::json_type::number:
+        walk_number(doc, sink);
+        break;
+    case od::json_type::string: {
+        std::string_view s;
+        check(doc.get_string().get(s));
+        sink.string(s);
+        break;
+    }
+    case od::json_type::boolean: {
+        bool b = false;
+        check(doc.get_bool().get(b));
+        sink.boolean(b);
+        break;
+    }
+    case od::json_type::null: {
+        bool is_null = false;
+        check(doc.is_null().get(is_null));
+        if (!is_null) throw_parse_error(simdjson::N_ATOM_ERROR);
+        sink.null();
+        break;
+    }
+    }
+    // simdjson itself rejects anything after a scalar document.
+}
+
+// Rejects a leading byte-order mark, which the files must not carry.
+void reject_bom(std::string_view text);
+
+// A parser sized for `size` bytes with the program's depth cap.
+void prepare_parser(od::parser& parser, std::size_t size);
+
+}  // namespace kelvarin::json::detail

@@ -1,0 +1,101 @@
+#include "ui/base_quiz_app.h"
+
+#include "core/data_manager.h"
+#include "core/dialogs.h"
+#include "ui/store_messages.h"
+#include "ui/x11_colors.h"
+
+namespace kelvarin {
+
+void set_window_background(QWidget* window, const QString& x11_name) {
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, x11_color(x11_name));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->setProperty("background_name", x11_name);
+}
+
+BaseQuizApp::BaseQuizApp(QuizWindow* root_window, WordList words, const QString& bg_color, const QString& title,
+                         const QString& header_text, const QString& sub_text)
+    : QObject(root_window), root(root_window), words_(std::move(words)), bg_color_(bg_color) {
+    root->setWindowTitle(title);
+    root->resize(500, 580);
+    root->set_close_handler([this] { exit_quiz(); });
+    set_window_background(root, bg_color);
+    layout = new PackLayout(root);
+
+    header_label = new ColoredLabel(header_text, quiz_font(14, true), {bg_color, QStringLiteral("dark green"), {}}, root);
+    layout->pack(header_label, Side::Top, Margins::vertical(10, 2));
+    sub_label = new ColoredLabel(sub_text, quiz_font(10), {bg_color, {}, {}}, root);
+    layout->pack(sub_label, Side::Top);
+    question_label = new ColoredLabel({}, quiz_font(16), {bg_color, {}, {}}, root);
+    layout->pack(question_label, Side::Top, Margins::vertical(20));
+
+    answer_frame = new QWidget(root);
+    set_window_background(answer_frame, bg_color);
+    auto* answer_layout = new PackLayout(answer_frame);
+    answer_label = new ColoredLabel({}, quiz_font(12), {bg_color, {}, {}}, answer_frame);
+    // The answer's three lines line up on the left; the block is centred.
+    answer_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    answer_layout->pack(answer_label, Side::Top);
+    layout->pack(answer_frame, Side::Top);
+
+    show_answer_btn = add_button(QStringLiteral("答えを見る"), {QStringLiteral("light blue"), {}, {}}, Margins::vertical(10));
+    correct_btn = add_button(QStringLiteral("正解"),
+                             {QStringLiteral("light green"), QStringLiteral("white"), QStringLiteral("dark green")},
+                             Margins::around(50, 10), Side::Left);
+    correct_btn->setEnabled(false);
+    incorrect_btn = add_button(QStringLiteral("不正解"),
+                               {QStringLiteral("tomato"), QStringLiteral("white"), QStringLiteral("firebrick")},
+                               Margins::around(50, 10), Side::Right);
+    incorrect_btn->setEnabled(false);
+    next_btn = add_button(QStringLiteral("🌱 次の問題へ"), {QStringLiteral("light yellow"), {}, {}}, Margins::vertical(10));
+    next_btn->setEnabled(false);
+    exit_btn = add_button(QStringLiteral("終了"), {QStringLiteral("gray90"), {}, {}}, Margins::vertical(5));
+
+    connect(show_answer_btn, &QPushButton::clicked, this, [this] { show_answer(); });
+    connect(correct_btn, &QPushButton::clicked, this, [this] { record(true); });
+    connect(incorrect_btn, &QPushButton::clicked, this, [this] { record(false); });
+    connect(next_btn, &QPushButton::clicked, this, [this] { next_question(); });
+    connect(exit_btn, &QPushButton::clicked, this, [this] { exit_quiz(); });
+
+    // Nothing paints before the event loop runs, so showing now costs nothing
+    // and puts the window behind any notice shown while it is being built.
+    root->show();
+}
+
+ColoredButton* BaseQuizApp::add_button(const QString& text, WidgetColors colors, Margins margins, Side side) {
+    auto* button = new ColoredButton(text, quiz_font(12), std::move(colors), root);
+    layout->pack(button, side, margins);
+    return button;
+}
+
+void BaseQuizApp::present(long long counter) {
+    question_label->setText(question_text(counter, *word_data_));
+    answer_label->clear();
+    show_answer_btn->setEnabled(true);
+    correct_btn->setEnabled(false);
+    incorrect_btn->setEnabled(false);
+    next_btn->setEnabled(false);
+}
+
+bool BaseQuizApp::save_answer(bool correct) {
+    try {
+        save_result(*word_data_, correct);
+        return true;
+    } catch (const FileError& e) {
+        dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("結果ファイル")) +
+                                                         QStringLiteral("\nこの解答は保存されていません。"));
+        return false;
+    }
+}
+
+void BaseQuizApp::show_answer() {
+    if (!word_data_) return;
+    answer_label->setText(answer_text(*word_data_));
+    correct_btn->setEnabled(true);
+    incorrect_btn->setEnabled(true);
+    show_answer_btn->setEnabled(false);
+}
+
+}  // namespace kelvarin

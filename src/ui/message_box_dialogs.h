@@ -1,0 +1,15 @@
+#pragma once
+// The program's dialogs: application-modal message boxes without a parent,
+// so a dialog can never outlive the window it was shown over.
+
+#include "core/dialogs.h"
+
+namespace kelvarin {
+
+class MessageBoxDialogs : public Dialogs {
+public:
+    void show_info(const QString& title, const QString& text) override;
+    void show_error(const QString& title, const QString& text) override;
+};
+
+}  // namespace kelvarin

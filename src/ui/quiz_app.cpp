@@ -1,0 +1,100 @@
+#include "ui/quiz_app.h"
+
+#include "core/data_manager.h"
+#include "core/dialogs.h"
+#include "ui/store_messages.h"
+
+#include <QApplication>
+
+namespace kelvarin {
+
+QuizApp::QuizApp(QuizWindow* root, WordList words)
+    : BaseQuizApp(root, std::move(words), QStringLiteral("honeydew"), QStringLiteral("Kelvarin"),
+                  QStringLiteral("📝 Kelvarin"), QUIZ_CREDIT) {
+    index_ = load_progress();
+
+    stats_btn = add_button(QStringLiteral("📊 統計を見る"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
+    review_btn = add_button(QStringLiteral("🔁 復習モード"), {QStringLiteral("light pink"), {}, {}}, Margins::vertical(5));
+    toggle_theme_btn =
+        add_button(QStringLiteral("🌙 ダークモード"), {QStringLiteral("light gray"), {}, {}}, Margins::vertical(5));
+    play_audio_btn =
+        add_button(QStringLiteral("🔊 英語音声を聞く"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
+    play_audio_btn->setEnabled(false);
+    audio_status_label =
+        new ColoredLabel({}, quiz_font(12), {QStringLiteral("honeydew"), QStringLiteral("green"), {}}, root);
+    layout->pack(audio_status_label, Side::Top, Margins::vertical(2));
+
+    style_ = quiz_bar_styles();
+    progress_bar = new StyledProgressBar(300, root);
+    progress_bar->setMaximum(static_cast<int>(words_.size()));
+    progress_bar->set_style(RED_BAR_STYLE, style_);
+    set_progress(0);
+    layout->pack(progress_bar, Side::Top, Margins::vertical(5));
+
+    next_question();
+}
+
+void QuizApp::set_progress(double value) {
+    progress_var_ = value;
+    progress_bar->setValue(static_cast<int>(value));
+}
+
+void QuizApp::next_question() {
+    if (index_ >= static_cast<long long>(words_.size())) {
+        index_ = 0;
+        counter_ = 1;
+        dialogs().show_info(QStringLiteral("お知らせ"), QStringLiteral("すべての問題が終了しました！最初の問題に戻ります。"));
+    }
+    word_data_ = words_[static_cast<std::size_t>(index_)];
+    present(counter_);
+    play_audio_btn->setEnabled(false);
+    ++index_;
+    ++counter_;
+    const double progress_ratio = static_cast<double>(index_) / static_cast<double>(words_.size());
+    progress_bar->set_style(bar_style_for(progress_ratio), style_);
+    set_progress(static_cast<double>(index_));
+}
+
+void QuizApp::show_answer() {
+    BaseQuizApp::show_answer();
+    play_audio_btn->setEnabled(true);
+}
+
+void QuizApp::record(bool correct) {
+    if (!save_answer(correct)) return;
+    try {
+        save_progress(index_);
+    } catch (const FileError& e) {
+        dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("進捗ファイル")) +
+                                                         QStringLiteral("\n解答は結果ファイルに保存されています。"));
+        return;
+    }
+    correct_btn->setEnabled(false);
+    incorrect_btn->setEnabled(false);
+    next_btn->setEnabled(true);
+}
+
+void QuizApp::exit_quiz() {
+    try {
+        save_progress(index_ - 1);
+    } catch (const FileError& e) {
+        // Saying "saved" now would be untrue: tell the learner, then close.
+        set_progress(static_cast<double>(index_ - 1));
+        dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("進捗ファイル")) +
+                                                         QStringLiteral("\n今回の位置は保存されていません。"));
+        root->destroy();
+        return;
+    }
+    set_progress(static_cast<double>(index_ - 1));
+    dialogs().show_info(QStringLiteral("終了"), QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
+    root->destroy();
+}
+
+void launch_quiz() {
+    WordList words = load_words();
+    if (words.empty()) return;
+    new QuizApp(new QuizWindow, std::move(words));
+    QApplication::exec();
+}
+
+}  // namespace kelvarin

@@ -1,0 +1,47 @@
+#pragma once
+// The normal quiz: walks the whole word list from the saved position,
+// appends every mark to the results log, saves the position, and colours its
+// progress bar by the share done. It is the program's first window and hub.
+
+#include "ui/base_quiz_app.h"
+
+namespace kelvarin {
+
+class QuizApp : public BaseQuizApp {
+    Q_OBJECT
+public:
+    QuizApp(QuizWindow* root, WordList words);
+
+    void next_question() override;
+    void show_answer() override;
+    void record(bool correct) override;
+    void exit_quiz() override;
+
+    long long counter() const { return counter_; }
+    bool dark_mode() const { return dark_mode_; }
+    double progress_var() const { return progress_var_; }
+
+    ColoredButton* stats_btn = nullptr;
+    ColoredButton* review_btn = nullptr;
+    ColoredButton* toggle_theme_btn = nullptr;
+    ColoredButton* play_audio_btn = nullptr;
+    ColoredLabel* audio_status_label = nullptr;
+    StyledProgressBar* progress_bar = nullptr;
+
+private:
+    void set_progress(double value);
+
+    long long counter_ = 1;
+    bool dark_mode_ = false;
+    BarStyles style_;
+    double progress_var_ = 0;
+};
+
+// The sub line of the normal quiz window.
+inline const QString QUIZ_CREDIT = QStringLiteral("毎日少しずつ、確かな語彙力を ― Kelvarin 開発チーム");
+
+// Loads the word list and, unless it is empty, opens the normal quiz and runs
+// the event loop until the program's last window has closed.
+void launch_quiz();
+
+}  // namespace kelvarin

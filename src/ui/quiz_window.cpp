@@ -1,0 +1,30 @@
+#include "ui/quiz_window.h"
+
+#include <QCloseEvent>
+
+namespace kelvarin {
+
+QuizWindow::QuizWindow() { setAttribute(Qt::WA_DeleteOnClose); }
+
+void QuizWindow::destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    close_handler_ = nullptr;
+    // Deletion waits for the event loop, so the handler that called this can
+    // finish; the window is hidden, and ignores its buttons, from now on.
+    setEnabled(false);
+    close();
+}
+
+void QuizWindow::closeEvent(QCloseEvent* event) {
+    if (close_handler_) {
+        event->ignore();
+        // Copied: the handler may destroy this window.
+        auto handler = close_handler_;
+        handler();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace kelvarin

@@ -1,0 +1,107 @@
+#include "ui/styled_widgets.h"
+
+#include "ui/x11_colors.h"
+
+namespace kelvarin {
+namespace {
+
+QString css(const QString& x11_name) { return x11_color(x11_name).name(QColor::HexRgb); }
+
+}  // namespace
+
+QFont quiz_font(int point_size, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK JP"),
+                      QStringLiteral("Noto Color Emoji")});
+    font.setPointSize(point_size);
+    font.setBold(bold);
+    return font;
+}
+
+ColoredLabel::ColoredLabel(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent)
+    : QLabel(text, parent), colors_(std::move(colors)) {
+    setFont(font);
+    setAlignment(Qt::AlignCenter);
+    setTextFormat(Qt::PlainText);
+    apply_colors();
+}
+
+void ColoredLabel::set_background(const QString& name) {
+    colors_.background = name;
+    apply_colors();
+}
+
+void ColoredLabel::set_foreground(const QString& name) {
+    colors_.foreground = name;
+    apply_colors();
+}
+
+void ColoredLabel::apply_colors() {
+    QString sheet = QStringLiteral("QLabel { padding: 1px; background-color: %1;").arg(css(colors_.background));
+    if (!colors_.foreground.isEmpty()) sheet += QStringLiteral(" color: %1;").arg(css(colors_.foreground));
+    setStyleSheet(sheet + QStringLiteral(" }"));
+}
+
+ColoredButton::ColoredButton(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent)
+    : QPushButton(text, parent), colors_(std::move(colors)) {
+    setFont(font);
+    // No accessible name is set: Qt then announces the button's current text.
+    setAutoDefault(false);
+    apply_colors();
+}
+
+void ColoredButton::set_background(const QString& name) {
+    colors_.background = name;
+    apply_colors();
+}
+
+void ColoredButton::set_foreground(const QString& name) {
+    colors_.foreground = name;
+    apply_colors();
+}
+
+void ColoredButton::apply_colors() {
+    const QColor bg = x11_color(colors_.background);
+    QString sheet = QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; border-radius: 3px;"
+                                   " padding: 4px 12px;")
+                        .arg(bg.name(), bg.darker(140).name());
+    if (!colors_.foreground.isEmpty()) sheet += QStringLiteral(" color: %1;").arg(css(colors_.foreground));
+    sheet += QStringLiteral(" }");
+    const QColor pressed = colors_.active_background.isEmpty() ? bg.darker(115) : x11_color(colors_.active_background);
+    sheet += QStringLiteral(" QPushButton:pressed { background-color: %1; }").arg(pressed.name());
+    sheet += QStringLiteral(" QPushButton:disabled { color: #a3a3a3; }");
+    setStyleSheet(sheet);
+}
+
+BarStyles quiz_bar_styles() {
+    BarStyles styles;
+    styles.configure(RED_BAR_STYLE, {QStringLiteral("white"), QStringLiteral("tomato")});
+    styles.configure(YELLOW_BAR_STYLE, {QStringLiteral("white"), QStringLiteral("gold")});
+    styles.configure(GREEN_BAR_STYLE, {QStringLiteral("white"), QStringLiteral("mediumseagreen")});
+    return styles;
+}
+
+QString bar_style_for(double share_done) {
+    if (share_done < 0.5) return RED_BAR_STYLE;
+    if (share_done < 0.8) return YELLOW_BAR_STYLE;
+    return GREEN_BAR_STYLE;
+}
+
+StyledProgressBar::StyledProgressBar(int length, QWidget* parent) : QProgressBar(parent), length_(length) {
+    setOrientation(Qt::Horizontal);
+    setTextVisible(false);
+    setMinimum(0);
+}
+
+void StyledProgressBar::set_style(const QString& name, const BarStyles& styles) {
+    style_name_ = name;
+    colors_ = styles.lookup(name);
+    setStyleSheet(QStringLiteral("QProgressBar { background-color: %1; border: 1px solid #8c8c8c; }"
+                                 " QProgressBar::chunk { background-color: %2; }")
+                      .arg(css(colors_.trough), css(colors_.bar)));
+}
+
+QSize StyledProgressBar::sizeHint() const { return {length_, 16}; }
+QSize StyledProgressBar::minimumSizeHint() const { return {1, 16}; }
+
+}  // namespace kelvarin

@@ -1,0 +1,96 @@
+#pragma once
+// Labels, buttons and the progress bar of the quiz windows, coloured by X11
+// colour name. Each widget remembers the names it was given, so the windows
+// (and the tests) can ask a widget for its colours as the learner sees them.
+
+#include <QLabel>
+#include <QMap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+
+namespace kelvarin {
+
+// Every font of the quiz windows: Arial (Liberation Sans where Arial itself is
+// missing), Japanese glyphs from Noto CJK, emoji last. A text family must come
+// before the emoji family, or Qt ignores the emoji variation selector.
+QFont quiz_font(int point_size, bool bold = false);
+
+// Colour names of a widget. An empty foreground is the toolkit's default text colour.
+struct WidgetColors {
+    QString background;
+    QString foreground;
+    QString active_background;  // buttons: the colour while pressed
+};
+
+class ColoredLabel : public QLabel {
+    Q_OBJECT
+public:
+    ColoredLabel(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent);
+
+    const WidgetColors& colors() const { return colors_; }
+    void set_background(const QString& name);
+    void set_foreground(const QString& name);
+
+private:
+    void apply_colors();
+    WidgetColors colors_;
+};
+
+class ColoredButton : public QPushButton {
+    Q_OBJECT
+public:
+    ColoredButton(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent);
+
+    const WidgetColors& colors() const { return colors_; }
+    void set_background(const QString& name);
+    void set_foreground(const QString& name);
+
+private:
+    void apply_colors();
+    WidgetColors colors_;
+};
+
+// Named trough and bar colours for progress bars, like a theme's style table.
+class BarStyles {
+public:
+    struct Colors {
+        QString trough;
+        QString bar;
+    };
+    void configure(const QString& name, Colors colors) { styles_.insert(name, colors); }
+    Colors lookup(const QString& name) const { return styles_.value(name); }
+    bool contains(const QString& name) const { return styles_.contains(name); }
+
+private:
+    QMap<QString, Colors> styles_;
+};
+
+// The three bar styles both quiz windows define.
+inline const QString RED_BAR_STYLE = QStringLiteral("Red.Horizontal.TProgressbar");
+inline const QString YELLOW_BAR_STYLE = QStringLiteral("Yellow.Horizontal.TProgressbar");
+inline const QString GREEN_BAR_STYLE = QStringLiteral("Green.Horizontal.TProgressbar");
+BarStyles quiz_bar_styles();
+// The style for a share done: red below 0.5, yellow below 0.8, green from 0.8.
+QString bar_style_for(double share_done);
+
+// A horizontal progress bar of a given length that takes a named style.
+class StyledProgressBar : public QProgressBar {
+    Q_OBJECT
+public:
+    StyledProgressBar(int length, QWidget* parent);
+
+    void set_style(const QString& name, const BarStyles& styles);
+    const QString& style_name() const { return style_name_; }
+    const BarStyles::Colors& style_colors() const { return colors_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int length_;
+    QString style_name_;
+    BarStyles::Colors colors_;
+};
+
+}  // namespace kelvarin
