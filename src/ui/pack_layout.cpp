@@ -19,6 +19,9 @@ PackLayout::~PackLayout() {
 
 void PackLayout::pack(QWidget* widget, Side side, Margins margins) {
     addChildWidget(widget);
+    // Packing shows the widget at once; Qt would otherwise wait for the event
+    // loop when the window is already visible, and lay it out a turn late.
+    if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) widget->show();
     entries_.append({new QWidgetItem(widget), side, margins});
     invalidate();
 }

@@ -26,6 +26,7 @@ protected:
 private:
     std::function<void()> close_handler_;
     bool destroyed_ = false;
+    bool handling_close_ = false;
 };
 
 }  // namespace kelvarin

@@ -1,0 +1,67 @@
+#pragma once
+// Helpers of the window tests: word lists, opening a quiz, pressing buttons.
+
+#include "core/json.h"
+#include "core/word_record.h"
+#include "ui/quiz_app.h"
+#include "ui/quiz_window.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+
+namespace kelvarin::testing {
+
+// n records "w0".."w{n-1}" with ranks 1..n.
+inline WordList make_words(int n) {
+    WordList words;
+    for (int i = 0; i < n; ++i) {
+        json::Value r = json::Value::object();
+        r.set("word", json::Value::string("w" + std::to_string(i)));
+        r.set("meaning", json::Value::string("意味" + std::to_string(i)));
+        json::Value d = json::Value::array();
+        d.push_back(json::Value::string("d" + std::to_string(i)));
+        r.set("derivatives", std::move(d));
+        r.set("example", json::Value::string("Example " + std::to_string(i) + "."));
+        r.set("rank", json::Value::integer(i + 1));
+        words.push_back(std::move(r));
+    }
+    return words;
+}
+
+inline QuizApp* open_quiz(WordList words) { return new QuizApp(new QuizWindow, std::move(words)); }
+
+// Lets deferred deletions (closed windows) happen.
+inline void flush_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Closes any quiz window a test left open.
+inline void close_all_windows() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* quiz = qobject_cast<QuizWindow*>(w)) quiz->destroy();
+    flush_deletes();
+}
+
+inline QList<QuizWindow*> live_quiz_windows() {
+    QList<QuizWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* quiz = qobject_cast<QuizWindow*>(w); quiz && !quiz->is_destroyed()) out << quiz;
+    return out;
+}
+
+// Which of the frame's buttons are enabled, as a string like "S---" for
+// show / correct / incorrect / next.
+inline QString frame_state(const BaseQuizApp& app) {
+    QString s;
+    s += app.show_answer_btn->isEnabled() ? 'S' : '-';
+    s += app.correct_btn->isEnabled() ? 'C' : '-';
+    s += app.incorrect_btn->isEnabled() ? 'I' : '-';
+    s += app.next_btn->isEnabled() ? 'N' : '-';
+    return s;
+}
+
+inline void answer(BaseQuizApp& app, bool correct) {
+    app.show_answer_btn->click();
+    (correct ? app.correct_btn : app.incorrect_btn)->click();
+}
+
+}  // namespace kelvarin::testing

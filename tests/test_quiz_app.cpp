@@ -1,0 +1,445 @@
+// The normal quiz window end to end, offscreen, on real files.
+
+#include "core/data_manager.h"
+#include "core/json_writer.h"
+#include "core/process_log.h"
+#include "quiz_test_support.h"
+#include "test_support.h"
+#include "ui/startup.h"
+#include "ui/x11_colors.h"
+
+#include <QtTest>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+const QString kResults = QString::fromStdString(RESULTS_FILE);
+const QString kProgress = QString::fromStdString(PROGRESS_FILE);
+
+void write_word_list(const WordList& words) {
+    json::Value list = json::Value::array();
+    for (const auto& w : words) list.push_back(w);
+    write_bytes("premium_words.json", QByteArray::fromStdString(json::to_layout_text(list)));
+}
+
+QByteArray progress_text(long long index) { return QStringLiteral("{\"index\": %1}").arg(index).toUtf8(); }
+
+// The colour at the middle of a widget's left end, as painted.
+QColor painted_color(QWidget* w, int x) {
+    const QImage image = w->grab().toImage();
+    return image.pixelColor(x, image.height() / 2);
+}
+
+}  // namespace
+
+class TestQuizApp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { install_process_log(); }
+    void cleanup() { close_all_windows(); }
+
+    void firstStartPresentsTheFirstWord();
+    void oneWordThroughItsThreeStates();
+    void barColourFollowsShareDone_data();
+    void barColourFollowsShareDone();
+    void afterTheLastWordTheQuizStartsAgain();
+    void savedIndexAtOrPastTheEndWrapsWhileBuilding_data();
+    void savedIndexAtOrPastTheEndWrapsWhileBuilding();
+    void resumesAtTheSavedIndex();
+    void leavingSavesThePositionOfTheWordOnShow_data();
+    void leavingSavesThePositionOfTheWordOnShow();
+    void unreadableLogKeepsTheAnswerOpen();
+    void blockedDataFolderKeepsTheAnswerOpen();
+    void singleIncompleteRecord();
+    void markButtonsSitFiftyPixelsFromTheEdges();
+    void widgetsWearTheirColours();
+    void startWithoutWordListOpensNoWindow();
+    void startWithEmptyWordListEndsSilently();
+    void startWithBlockedDataFolderIsReported();
+};
+
+void TestQuizApp::firstStartPresentsTheFirstWord() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* app = open_quiz(make_words(10));
+    QCOMPARE(app->root->windowTitle(), QStringLiteral("Kelvarin"));
+    QCOMPARE(app->root->size(), QSize(500, 580));
+    QCOMPARE(app->header_label->text(), QStringLiteral("📝 Kelvarin"));
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(app->answer_label->text(), QString());
+    QCOMPARE(frame_state(*app), QStringLiteral("S---"));
+    QVERIFY(!app->play_audio_btn->isEnabled());
+    for (QPushButton* b : {app->exit_btn, app->stats_btn, app->review_btn, app->toggle_theme_btn})
+        QVERIFY2(b->isEnabled(), qPrintable(b->text()));
+    QCOMPARE(app->progress_bar->maximum(), 10);
+    QCOMPARE(app->progress_bar->value(), 1);
+    QCOMPARE(app->progress_bar->style_name(), QStringLiteral("Red.Horizontal.TProgressbar"));
+    QVERIFY(QFileInfo("Kelvarin").isDir());
+    QVERIFY(!QFileInfo::exists(kProgress));
+    QVERIFY(!QFileInfo::exists(kResults));
+    QVERIFY(dialogs->shown.isEmpty());
+}
+
+void TestQuizApp::oneWordThroughItsThreeStates() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* app = open_quiz(make_words(4));
+    app->show_answer_btn->click();
+    QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
+    QVERIFY(app->play_audio_btn->isEnabled());
+    QCOMPARE(app->answer_label->text(), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
+
+    app->incorrect_btn->click();
+    QCOMPARE(frame_state(*app), QStringLiteral("---N"));
+    QVERIFY(app->play_audio_btn->isEnabled());
+    QCOMPARE(app->answer_label->text(), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
+    QCOMPARE(read_bytes(kProgress), progress_text(1));
+    const json::Value log = json::parse(read_bytes(kResults).toStdString());
+    QCOMPARE(log.items().size(), std::size_t{1});
+    QCOMPARE(*log.items()[0].find("word_data"), make_words(4)[0]);
+    QVERIFY(!log.items()[0].find("correct")->as_bool());
+
+    app->next_btn->click();
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q2: w1（登録番号#2）"));
+    QCOMPARE(app->answer_label->text(), QString());
+    QCOMPARE(frame_state(*app), QStringLiteral("S---"));
+    QVERIFY(!app->play_audio_btn->isEnabled());
+    QVERIFY(dialogs->shown.isEmpty());
+}
+
+void TestQuizApp::barColourFollowsShareDone_data() {
+    QTest::addColumn<int>("presented");  // how many words have been presented, of 10
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("bar_colour");
+    QTest::newRow("1 of 10") << 1 << "Red.Horizontal.TProgressbar" << "tomato";
+    QTest::newRow("4 of 10") << 4 << "Red.Horizontal.TProgressbar" << "tomato";
+    QTest::newRow("5 of 10: share 0.5") << 5 << "Yellow.Horizontal.TProgressbar" << "gold";
+    QTest::newRow("7 of 10") << 7 << "Yellow.Horizontal.TProgressbar" << "gold";
+    QTest::newRow("8 of 10: share 0.8") << 8 << "Green.Horizontal.TProgressbar" << "mediumseagreen";
+    QTest::newRow("10 of 10: full") << 10 << "Green.Horizontal.TProgressbar" << "mediumseagreen";
+}
+
+void TestQuizApp::barColourFollowsShareDone() {
+    QFETCH(int, presented);
+    QFETCH(QString, style);
+    QFETCH(QString, bar_colour);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* app = open_quiz(make_words(10));
+    for (int i = 1; i < presented; ++i) {
+        answer(*app, i % 2 == 0);
+        app->next_btn->click();
+    }
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q%1: w%2（登録番号#%1）").arg(presented).arg(presented - 1));
+    QCOMPARE(app->progress_bar->value(), presented);
+    app->layout->activate();
+    QCOMPARE(app->progress_bar->style_name(), style);
+    QCOMPARE(app->progress_bar->style_colors().bar, bar_colour);
+    QCOMPARE(app->progress_bar->style_colors().trough, QStringLiteral("white"));
+    // As painted: the filled part in the bar colour, the rest in the white trough.
+    QCOMPARE(painted_color(app->progress_bar, 4), x11_color(bar_colour));
+    if (presented < 10) QCOMPARE(painted_color(app->progress_bar, app->progress_bar->width() - 4), x11_color("white"));
+}
+
+void TestQuizApp::afterTheLastWordTheQuizStartsAgain() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes(kProgress, progress_text(2));
+    QuizApp* app = open_quiz(make_words(3));
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w2（登録番号#3）"));
+    QCOMPARE(app->progress_bar->value(), 3);
+    answer(*app, true);
+    QCOMPARE(read_bytes(kProgress), progress_text(3));
+
+    QString shown_under_notice;
+    dialogs->while_open = [&](const RecordedDialog&) { shown_under_notice = app->question_label->text(); };
+    app->next_btn->click();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("お知らせ"));
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("すべての問題が終了しました！最初の問題に戻ります。"));
+    QCOMPARE(shown_under_notice, QStringLiteral("Q1: w2（登録番号#3）"));
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(app->progress_bar->value(), 1);
+    QCOMPARE(app->progress_bar->style_name(), QStringLiteral("Red.Horizontal.TProgressbar"));
+    answer(*app, true);
+    app->next_btn->click();
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q2: w1（登録番号#2）"));
+}
+
+void TestQuizApp::savedIndexAtOrPastTheEndWrapsWhileBuilding_data() {
+    QTest::addColumn<int>("saved");
+    QTest::newRow("at the end") << 10;
+    QTest::newRow("past the end") << 25;
+}
+
+void TestQuizApp::savedIndexAtOrPastTheEndWrapsWhileBuilding() {
+    QFETCH(int, saved);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes(kProgress, progress_text(saved));
+    QuizApp* app = open_quiz(make_words(10));
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("お知らせ"));
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(app->progress_bar->value(), 1);
+}
+
+void TestQuizApp::resumesAtTheSavedIndex() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes(kProgress, progress_text(3));
+    QuizApp* app = open_quiz(make_words(10));
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w3（登録番号#4）"));
+    QCOMPARE(app->progress_bar->value(), 4);
+    QVERIFY(dialogs->shown.isEmpty());
+}
+
+void TestQuizApp::leavingSavesThePositionOfTheWordOnShow_data() {
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("by_close_button");
+    QTest::newRow("exit button, unmarked") << false << false;
+    QTest::newRow("exit button, marked") << true << false;
+    QTest::newRow("close button, unmarked") << false << true;
+    QTest::newRow("close button, marked") << true << true;
+}
+
+void TestQuizApp::leavingSavesThePositionOfTheWordOnShow() {
+    QFETCH(bool, marked);
+    QFETCH(bool, by_close_button);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes(kProgress, progress_text(5));
+    QuizApp* app = open_quiz(make_words(10));  // shows w5, bar at 6
+    if (marked) answer(*app, true);
+    QPointer<QuizWindow> root = app->root;
+
+    int bar_under_farewell = -1;
+    bool window_open_under_farewell = false;
+    dialogs->while_open = [&](const RecordedDialog&) {
+        bar_under_farewell = app->progress_bar->value();
+        window_open_under_farewell = root->isVisible();
+    };
+    if (by_close_button)
+        root->close();
+    else
+        app->exit_btn->click();
+
+    QCOMPARE(read_bytes(kProgress), progress_text(5));  // the word on show comes again
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("終了"));
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
+    QCOMPARE(bar_under_farewell, 5);
+    QVERIFY(window_open_under_farewell);
+    flush_deletes();
+    QVERIFY(root.isNull());
+    QVERIFY(live_quiz_windows().isEmpty());
+}
+
+void TestQuizApp::unreadableLogKeepsTheAnswerOpen() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const QByteArray broken = "[\n  {\n    \"word_data\": {";
+    write_bytes(kResults, broken);
+    QuizApp* app = open_quiz(make_words(3));
+    answer(*app, true);
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("error"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    const QString text = dialogs->shown[0].text;
+    QVERIFY2(text.contains(QDir(dir.path()).filePath(kResults)), qPrintable(text));
+    QVERIFY2(text.contains("読み込めませんでした") && text.contains("保存されていません"), qPrintable(text));
+    QCOMPARE(read_bytes(kResults), broken);
+    QVERIFY(!QFileInfo::exists(kProgress));
+    QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
+
+    // Once the learner repairs the file, the same answer can be given again.
+    write_bytes(kResults, "[]");
+    app->correct_btn->click();
+    QCOMPARE(frame_state(*app), QStringLiteral("---N"));
+    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{1});
+}
+
+void TestQuizApp::blockedDataFolderKeepsTheAnswerOpen() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* app = open_quiz(make_words(3));
+    QVERIFY(QDir("Kelvarin").removeRecursively());
+    write_bytes("Kelvarin", "in the way");
+    answer(*app, false);
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    QVERIFY2(dialogs->shown[0].text.startsWith("データフォルダー " + QDir(dir.path()).filePath("Kelvarin")),
+             qPrintable(dialogs->shown[0].text));
+    QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
+
+    // Leaving cannot save either: the learner is told so, not told "saved".
+    app->exit_btn->click();
+    QCOMPARE(dialogs->shown.size(), 2);
+    QCOMPARE(dialogs->shown[1].kind, QStringLiteral("error"));
+    QVERIFY(!dialogs->shown[1].text.contains("進捗を保存しました"));
+    QCOMPARE(read_bytes("Kelvarin"), QByteArray("in the way"));
+    flush_deletes();
+    QVERIFY(live_quiz_windows().isEmpty());
+}
+
+void TestQuizApp::singleIncompleteRecord() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* app = open_quiz({json::parse(R"({"word": "solo"})")});
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: solo（登録番号#?）"));
+    QCOMPARE(app->progress_bar->value(), 1);
+    QCOMPARE(app->progress_bar->style_name(), QStringLiteral("Green.Horizontal.TProgressbar"));
+    app->show_answer_btn->click();
+    QCOMPARE(app->answer_label->text(), QStringLiteral("意味: \n派生語: \n例文: "));
+    app->correct_btn->click();
+    app->next_btn->click();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("お知らせ"));
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: solo（登録番号#?）"));
+}
+
+void TestQuizApp::markButtonsSitFiftyPixelsFromTheEdges() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* app = open_quiz(make_words(3));
+    app->layout->activate();
+    int mark_centre_y = 0;
+    const auto check_column = [&] {
+        const QRect show = app->show_answer_btn->geometry();
+        const QRect correct = app->correct_btn->geometry();
+        const QRect incorrect = app->incorrect_btn->geometry();
+        QCOMPARE(correct.left(), 50);
+        QCOMPARE(incorrect.right() + 1, 500 - 50);
+        // Halfway down what remains below "答えを見る" and its 10 px margin.
+        const int remaining_top = show.bottom() + 1 + 10;
+        QVERIFY(qAbs(correct.center().y() - (remaining_top + 580) / 2) <= 1);
+        QCOMPARE(incorrect.center().y(), correct.center().y());
+        // The rest stacks in the middle column, centred between the two strips.
+        const int column_left = correct.right() + 1 + 50;
+        const int column_right = incorrect.left() - 50;
+        const int column_centre = (column_left + column_right) / 2;
+        QWidget* previous = nullptr;
+        for (QWidget* w : std::initializer_list<QWidget*>{app->next_btn, app->exit_btn, app->stats_btn,
+                                                          app->review_btn, app->toggle_theme_btn,
+                                                          app->play_audio_btn, app->progress_bar}) {
+            QVERIFY2(qAbs(w->geometry().center().x() - column_centre) <= 1,
+                     qPrintable(QStringLiteral("%1 centred at %2, column centre %3")
+                                    .arg(w->objectName(), QString::number(w->geometry().center().x()),
+                                         QString::number(column_centre))));
+            if (previous) QVERIFY(w->geometry().top() > previous->geometry().bottom());
+            previous = w;
+        }
+        // The bar asks for 300 px and is narrowed to the column.
+        QCOMPARE(app->progress_bar->width(), std::min(300, column_right - column_left));
+        QVERIFY(app->next_btn->geometry().top() >= remaining_top);
+        QVERIFY(app->next_btn->geometry().top() <= remaining_top + 10);
+        mark_centre_y = correct.center().y();
+    };
+    check_column();
+    if (QTest::currentTestFailed()) return;
+    const int before = mark_centre_y;
+    // Widened, the window gives the bar its whole 300 px.
+    app->root->resize(800, 580);
+    app->layout->activate();
+    QCOMPARE(app->progress_bar->width(), 300);
+    QCOMPARE(app->incorrect_btn->geometry().right() + 1, 800 - 50);
+    app->root->resize(500, 580);
+    app->layout->activate();
+    app->show_answer_btn->click();
+    QCoreApplication::processEvents();  // the frame passes its new size up
+    app->layout->activate();
+    QVERIFY(app->answer_frame->height() > 20);
+    QCOMPARE(app->answer_frame->size(), app->answer_label->size());
+    check_column();
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(mark_centre_y > before);  // the taller answer pushes everything below it down
+}
+
+void TestQuizApp::widgetsWearTheirColours() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* app = open_quiz(make_words(3));
+    struct Expect {
+        const WidgetColors& colors;
+        QString bg, fg, active;
+    };
+    const QList<Expect> expected = {
+        {app->header_label->colors(), "honeydew", "dark green", ""},
+        {app->sub_label->colors(), "honeydew", "", ""},
+        {app->question_label->colors(), "honeydew", "", ""},
+        {app->answer_label->colors(), "honeydew", "", ""},
+        {app->show_answer_btn->colors(), "light blue", "", ""},
+        {app->correct_btn->colors(), "light green", "white", "dark green"},
+        {app->incorrect_btn->colors(), "tomato", "white", "firebrick"},
+        {app->next_btn->colors(), "light yellow", "", ""},
+        {app->exit_btn->colors(), "gray90", "", ""},
+        {app->stats_btn->colors(), "light cyan", "", ""},
+        {app->review_btn->colors(), "light pink", "", ""},
+        {app->toggle_theme_btn->colors(), "light gray", "", ""},
+        {app->play_audio_btn->colors(), "light cyan", "", ""},
+        {app->audio_status_label->colors(), "honeydew", "green", ""},
+    };
+    for (const Expect& e : expected) {
+        QCOMPARE(e.colors.background, e.bg);
+        QCOMPARE(e.colors.foreground, e.fg);
+        QCOMPARE(e.colors.active_background, e.active);
+    }
+    // Painted, not just named: X11's gray90 and honeydew, which Qt itself does not know.
+    QCOMPARE(painted_color(app->exit_btn, 4), x11_color("gray90"));
+    QCOMPARE(painted_color(app->root, 2), QColor(0xF0, 0xFF, 0xF0));
+    QCOMPARE(app->header_label->font().pointSize(), 14);
+    QVERIFY(app->header_label->font().bold());
+    QCOMPARE(app->header_label->font().families().first(), QStringLiteral("Arial"));
+    QCOMPARE(app->question_label->font().pointSize(), 16);
+    QCOMPARE(app->sub_label->font().pointSize(), 10);
+    QCOMPARE(app->next_btn->text(), QStringLiteral("🌱 次の問題へ"));
+    QCOMPARE(app->stats_btn->text(), QStringLiteral("📊 統計を見る"));
+    QCOMPARE(app->review_btn->text(), QStringLiteral("🔁 復習モード"));
+    QCOMPARE(app->toggle_theme_btn->text(), QStringLiteral("🌙 ダークモード"));
+    QCOMPARE(app->play_audio_btn->text(), QStringLiteral("🔊 英語音声を聞く"));
+}
+
+void TestQuizApp::startWithoutWordListOpensNoWindow() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    StderrCapture err;
+    QCOMPARE(run_kelvarin(), 0);
+    const QByteArray log = err.text();
+    const QString expected = QDir(dir.path()).filePath("premium_words.json") + " が見つかりません。";
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    QCOMPARE(dialogs->shown[0].text, expected);
+    QCOMPARE(QString::fromUtf8(log), "ERROR:root:" + expected + "\n");
+    QVERIFY(live_quiz_windows().isEmpty());
+    QVERIFY(QFileInfo("Kelvarin").isDir());
+}
+
+void TestQuizApp::startWithEmptyWordListEndsSilently() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes("premium_words.json", "[]");
+    QCOMPARE(run_kelvarin(), 0);
+    QVERIFY(dialogs->shown.isEmpty());
+    QVERIFY(live_quiz_windows().isEmpty());
+    QVERIFY(QFileInfo("Kelvarin").isDir());
+}
+
+void TestQuizApp::startWithBlockedDataFolderIsReported() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_word_list(make_words(3));
+    write_bytes("Kelvarin", "a file, not a folder");
+    QCOMPARE(run_kelvarin(), 0);
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    QVERIFY(dialogs->shown[0].text.startsWith("データフォルダー "));
+    QVERIFY(live_quiz_windows().isEmpty());
+    QCOMPARE(read_bytes("Kelvarin"), QByteArray("a file, not a folder"));
+}
+
+QTEST_MAIN(TestQuizApp)
+#include "test_quiz_app.moc"
