@@ -56,39 +56,10 @@ void walk_number(V& v, Sink& sink) {
     throw_parse_error(simdjson::NUMBER_ERROR);
 }
 
-template <class Sink>
-void walk_value(od::value v, Sink& sink, std::size_t depth) {
-    if (depth > MAX_DEPTH) throw_too_deep();
-    od::json_type type;
-    check(v.type().get(type));
+// Reads a scalar of the given type from a value or a scalar document.
+template <class Sink, class V>
+void walk_scalar(V& v, od::json_type type, Sink& sink) {
     switch (type) {
-    case od::json_type::array: {
-        od::array array;
-        check(v.get_array().get(array));
-        sink.begin_array();
-        for (auto element : array) {
-            od::value child;
-            check(element.get(child));
-            walk_value(child, sink, depth + 1);
-        }
-        sink.end_container();
-        return;
-    }
-    case od::json_type::object: {
-        od::object object;
-        check(v.get_object().get(object));
-        sink.begin_object();
-        for (auto field : object) {
-            od::field f;
-            check(std::move(field).get(f));
-            std::string_view key;
-            check(f.unescaped_key().get(key));
-            sink.key(key);
-            walk_value(f.value(), sink, depth + 1);
-        }
-        sink.end_container();
-        return;
-    }
     case od::json_type::number:
         walk_number(v, sink);
         return;
@@ -111,8 +82,44 @@ void walk_value(od::value v, Sink& sink, std::size_t depth) {
         sink.null();
         return;
     }
+    case od::json_type::array:
+    case od::json_type::object:
+        break;
     }
     throw_parse_error(simdjson::TAPE_ERROR);
+}
+
+template <class Sink>
+void walk_value(od::value v, Sink& sink, std::size_t depth) {
+    if (depth > MAX_DEPTH) throw_too_deep();
+    od::json_type type;
+    check(v.type().get(type));
+    if (type == od::json_type::array) {
+        od::array array;
+        check(v.get_array().get(array));
+        sink.begin_array();
+        for (auto element : array) {
+            od::value child;
+            check(element.get(child));
+            walk_value(child, sink, depth + 1);
+        }
+        sink.end_container();
+    } else if (type == od::json_type::object) {
+        od::object object;
+        check(v.get_object().get(object));
+        sink.begin_object();
+        for (auto field : object) {
+            od::field f;
+            check(std::move(field).get(f));
+            std::string_view key;
+            check(f.unescaped_key().get(key));
+            sink.key(key);
+            walk_value(f.value(), sink, depth + 1);
+        }
+        sink.end_container();
+    } else {
+        walk_scalar(v, type, sink);
+    }
 }
 
 // Walks a whole document (any top-level type) and insists nothing follows it.
@@ -120,39 +127,15 @@ template <class Sink>
 void walk_document(od::document& doc, Sink& sink) {
     od::json_type type;
     check(doc.type().get(type));
-    switch (type) {
-    case od::json_type::array:
-    case od::json_type::object: {
+    if (type == od::json_type::array || type == od::json_type::object) {
         od::value v;
         check(doc.get_value().get(v));
         walk_value(v, sink, 1);
         if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
-        return;
+    } else {
+        // simdjson itself rejects anything after a scalar document.
+        walk_scalar(doc, type, sink);
     }
-    case od::json_type::number:
-        walk_number(doc, sink);
-        break;
-    case od::json_type::string: {
-        std::string_view s;
-        check(doc.get_string().get(s));
-        sink.string(s);
-        break;
-    }
-    case od::json_type::boolean: {
-        bool b = false;
-        check(doc.get_bool().get(b));
-        sink.boolean(b);
-        break;
-    }
-    case od::json_type::null: {
-        bool is_null = false;
-        check(doc.is_null().get(is_null));
-        if (!is_null) throw_parse_error(simdjson::N_ATOM_ERROR);
-        sink.null();
-        break;
-    }
-    }
-    // simdjson itself rejects anything after a scalar document.
 }
 
 // Rejects a leading byte-order mark, which the files must not carry.

@@ -19,58 +19,37 @@ QFont quiz_font(int point_size, bool bold) {
 }
 
 ColoredLabel::ColoredLabel(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent)
-    : QLabel(text, parent), colors_(std::move(colors)) {
-    setFont(font);
+    : Colored(text, font, std::move(colors), parent) {
     setAlignment(Qt::AlignCenter);
     setTextFormat(Qt::PlainText);
-    apply_colors();
+    refresh();
 }
 
-void ColoredLabel::set_background(const QString& name) {
-    colors_.background = name;
-    apply_colors();
-}
-
-void ColoredLabel::set_foreground(const QString& name) {
-    colors_.foreground = name;
-    apply_colors();
-}
-
-void ColoredLabel::apply_colors() {
-    QString sheet = QStringLiteral("QLabel { padding: 1px; background-color: %1;").arg(css(colors_.background));
-    if (!colors_.foreground.isEmpty()) sheet += QStringLiteral(" color: %1;").arg(css(colors_.foreground));
-    setStyleSheet(sheet + QStringLiteral(" }"));
+QString ColoredLabel::style_sheet() const {
+    QString sheet = QStringLiteral("QLabel { padding: 1px; background-color: %1;").arg(css(colors().background));
+    if (!colors().foreground.isEmpty()) sheet += QStringLiteral(" color: %1;").arg(css(colors().foreground));
+    return sheet + QStringLiteral(" }");
 }
 
 ColoredButton::ColoredButton(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent)
-    : QPushButton(text, parent), colors_(std::move(colors)) {
-    setFont(font);
+    : Colored(text, font, std::move(colors), parent) {
     // No accessible name is set: Qt then announces the button's current text.
     setAutoDefault(false);
-    apply_colors();
+    refresh();
 }
 
-void ColoredButton::set_background(const QString& name) {
-    colors_.background = name;
-    apply_colors();
-}
-
-void ColoredButton::set_foreground(const QString& name) {
-    colors_.foreground = name;
-    apply_colors();
-}
-
-void ColoredButton::apply_colors() {
-    const QColor bg = x11_color(colors_.background);
+QString ColoredButton::style_sheet() const {
+    const QColor bg = x11_color(colors().background);
     QString sheet = QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; border-radius: 3px;"
                                    " padding: 4px 12px;")
                         .arg(bg.name(), bg.darker(140).name());
-    if (!colors_.foreground.isEmpty()) sheet += QStringLiteral(" color: %1;").arg(css(colors_.foreground));
+    if (!colors().foreground.isEmpty()) sheet += QStringLiteral(" color: %1;").arg(css(colors().foreground));
     sheet += QStringLiteral(" }");
-    const QColor pressed = colors_.active_background.isEmpty() ? bg.darker(115) : x11_color(colors_.active_background);
+    const QColor pressed =
+        colors().active_background.isEmpty() ? bg.darker(115) : x11_color(colors().active_background);
     sheet += QStringLiteral(" QPushButton:pressed { background-color: %1; }").arg(pressed.name());
     sheet += QStringLiteral(" QPushButton:disabled { color: #a3a3a3; }");
-    setStyleSheet(sheet);
+    return sheet;
 }
 
 BarStyles quiz_bar_styles() {

@@ -23,32 +23,47 @@ struct WidgetColors {
     QString active_background;  // buttons: the colour while pressed
 };
 
-class ColoredLabel : public QLabel {
-    Q_OBJECT
+// A Qt widget with a text, a font and colours by name, painted through a
+// style sheet that the concrete widget composes from its colours.
+template <class QtWidget>
+class Colored : public QtWidget {
 public:
-    ColoredLabel(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent);
-
     const WidgetColors& colors() const { return colors_; }
-    void set_background(const QString& name);
-    void set_foreground(const QString& name);
+    void set_background(const QString& name) {
+        colors_.background = name;
+        refresh();
+    }
+    void set_foreground(const QString& name) {
+        colors_.foreground = name;
+        refresh();
+    }
+
+protected:
+    Colored(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent)
+        : QtWidget(text, parent), colors_(std::move(colors)) {
+        this->setFont(font);
+    }
+    void refresh() { this->setStyleSheet(style_sheet()); }
+    virtual QString style_sheet() const = 0;
 
 private:
-    void apply_colors();
     WidgetColors colors_;
 };
 
-class ColoredButton : public QPushButton {
-    Q_OBJECT
+class ColoredLabel : public Colored<QLabel> {
+public:
+    ColoredLabel(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent);
+
+protected:
+    QString style_sheet() const override;
+};
+
+class ColoredButton : public Colored<QPushButton> {
 public:
     ColoredButton(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent);
 
-    const WidgetColors& colors() const { return colors_; }
-    void set_background(const QString& name);
-    void set_foreground(const QString& name);
-
-private:
-    void apply_colors();
-    WidgetColors colors_;
+protected:
+    QString style_sheet() const override;
 };
 
 // Named trough and bar colours for progress bars, like a theme's style table.

@@ -1,0 +1,41 @@
+#include "log_generator.h"
+
+#include "core/json_writer.h"
+
+namespace kelvarin::bench {
+
+json::Value make_entry(std::size_t i) {
+    using json::Value;
+    static const char* const words[] = {"apply", "achieve", "require", "consider", "provide", "maintain", "improve"};
+    static const char* const meanings[] = {"（動）申し込む、応募する；適用する、当てはめる", "（動）達成する、成し遂げる",
+                                           "（動）必要とする、要求する", "（動）よく考える、検討する；〜とみなす"};
+    Value record = Value::object();
+    record.set("word", Value::string(words[i % 7]));
+    record.set("meaning", Value::string(meanings[i % 4]));
+    Value derivatives = Value::array();
+    for (std::size_t d = 0; d < i % 4; ++d) derivatives.push_back(Value::string(std::string(words[(i + d) % 7]) + "ment"));
+    record.set("derivatives", std::move(derivatives));
+    record.set("example", Value::string("She decided to apply for a scholarship to study abroad next year."));
+    record.set("rank", Value::integer(static_cast<long long>(i % 1000 + 1)));
+    if (i % 10 == 0) {
+        record.set("score", Value::real(0.1 * static_cast<double>(i % 7)));
+        record.set("tags", Value::array());
+        record.set("note", Value());
+        record.set("checked", Value::boolean(true));
+    }
+    Value entry = Value::object();
+    entry.set("word_data", std::move(record));
+    entry.set("correct", Value::boolean(i % 3 != 0));
+    entry.set("timestamp", Value::string("2026-12-15T08:05:09.123456"));
+    return entry;
+}
+
+std::string make_log_text(std::size_t entries) {
+    json::LayoutWriter writer;
+    writer.begin_array();
+    for (std::size_t i = 0; i < entries; ++i) writer.write(make_entry(i));
+    writer.end_container();
+    return writer.text();
+}
+
+}  // namespace kelvarin::bench

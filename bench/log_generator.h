@@ -1,0 +1,15 @@
+#pragma once
+// Realistic results logs for the benchmarks: Japanese meanings, derivatives,
+// examples, and about one entry in ten with extra keys of other JSON types.
+
+#include "core/json.h"
+
+#include <string>
+
+namespace kelvarin::bench {
+
+json::Value make_entry(std::size_t i);
+// The text of a log of `entries` entries in the log layout.
+std::string make_log_text(std::size_t entries);
+
+}  // namespace kelvarin::bench
