@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/file_io.h"
+#include "core/recent_mistakes.h"
 #include "core/resources.h"
 #include "core/results_log.h"
 #include "core/timestamp.h"
@@ -100,6 +101,28 @@ void save_result(const WordRecord& word_data, bool correct) {
     entry.set("correct", json::Value::boolean(correct));
     entry.set("timestamp", json::Value::string(current_timestamp()));
     append_to_log(RESULTS_FILE, entry);
+}
+
+WordList extract_unique_incorrect(const json::Value& results, std::size_t limit) {
+    MistakePicker picker(limit);
+    const auto& entries = results.items();
+    for (auto it = entries.rbegin(); it != entries.rend() && !picker.add(*it); ++it) {
+    }
+    return picker.take();
+}
+
+WordList load_recent_incorrect_words(std::size_t limit) {
+    MistakePicker picker(limit);
+    try {
+        ensure_data_folder();
+        if (!path_exists(RESULTS_FILE)) return {};
+        for_each_entry_newest_first(RESULTS_FILE, [&picker](const json::Value& entry) { return picker.add(entry); });
+    } catch (const FileError&) {
+        return {};  // nothing to review; the learner is told so by the caller
+    } catch (const json::ParseError&) {
+        return {};
+    }
+    return picker.take();
 }
 
 }  // namespace kelvarin

@@ -39,6 +39,14 @@ void save_progress(long long index);
 // FileError; the log is then exactly as it was.
 void save_result(const WordRecord& word_data, bool correct);
 
+// Up to `limit` distinct words answered wrong, newest mistake first, each
+// with the record stored with its newest wrong answer. A missing log, or one
+// that is not a JSON array, gives an empty list without a word.
+WordList load_recent_incorrect_words(std::size_t limit = 20);
+
+// The same selection over a log already parsed (an array of result entries).
+WordList extract_unique_incorrect(const json::Value& results, std::size_t limit);
+
 // The one-line text of the progress file.
 std::string progress_file_text(long long index);
 

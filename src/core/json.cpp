@@ -158,8 +158,10 @@ void reject_bom(std::string_view text) {
 
 void prepare_parser(od::parser& parser, std::size_t size) {
     // simdjson's own limit sits just above ours so our clearer check fires first.
-    check(parser.allocate(size, MAX_DEPTH + 2));
+    constexpr std::size_t depth = MAX_DEPTH + 2;
+    if (parser.capacity() < size || parser.max_depth() != depth) check(parser.allocate(size, depth));
 }
+
 
 // Builds a Value from the walker's calls.
 class TreeBuilder {
@@ -197,17 +199,21 @@ private:
     Value result_;
 };
 
+Value parse_with(od::parser& parser, const char* data, std::size_t size, std::size_t capacity) {
+    reject_bom(std::string_view(data, size));
+    prepare_parser(parser, size);
+    od::document doc;
+    check(parser.iterate(data, size, capacity).get(doc));
+    TreeBuilder builder;
+    walk_document(doc, builder);
+    return builder.take();
+}
+
 }  // namespace detail
 
 Value parse_padded(const char* data, std::size_t size, std::size_t capacity) {
-    detail::reject_bom(std::string_view(data, size));
     detail::od::parser parser;
-    detail::prepare_parser(parser, size);
-    detail::od::document doc;
-    detail::check(parser.iterate(data, size, capacity).get(doc));
-    detail::TreeBuilder builder;
-    detail::walk_document(doc, builder);
-    return builder.take();
+    return detail::parse_with(parser, data, size, capacity);
 }
 
 Value parse(std::string_view text) {

@@ -144,4 +144,7 @@ void reject_bom(std::string_view text);
 // A parser sized for `size` bytes with the program's depth cap.
 void prepare_parser(od::parser& parser, std::size_t size);
 
+// Parses a padded buffer into a tree with a parser the caller reuses.
+Value parse_with(od::parser& parser, const char* data, std::size_t size, std::size_t capacity);
+
 }  // namespace kelvarin::json::detail

@@ -57,4 +57,43 @@ void append_to_log(const std::string& path, const json::Value& entry) {
     file.commit();
 }
 
+void for_each_entry_newest_first(const std::string& path, const std::function<bool(const json::Value&)>& visit) {
+    const PaddedBytes bytes = read_file(path, simdjson::SIMDJSON_PADDING);
+    reject_bom(bytes.view());
+    od::parser parser;
+    prepare_parser(parser, bytes.size);
+    od::document doc;
+    check(parser.iterate(bytes.data(), bytes.size, bytes.capacity()).get(doc));
+    od::json_type type;
+    check(doc.type().get(type));
+    if (type != od::json_type::array) throw json::ParseError("JSON の配列ではありません");
+
+    // Where each object entry lies; other entries cannot be results and are skipped.
+    std::vector<std::string_view> spans;
+    od::array array;
+    check(doc.get_array().get(array));
+    for (auto element : array) {
+        od::value entry;
+        check(element.get(entry));
+        od::json_type entry_type;
+        check(entry.type().get(entry_type));
+        if (entry_type != od::json_type::object) continue;
+        od::object object;
+        check(entry.get_object().get(object));
+        std::string_view raw;
+        check(object.raw_json().get(raw));
+        spans.push_back(raw);
+    }
+    if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
+
+    // The document is done with; its parser now reads the entries one by one.
+    const char* const end_of_buffer = bytes.data() + bytes.capacity();
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+        // The bytes after an entry (the rest of the log, then the padding)
+        // serve as the parser's padding.
+        const auto capacity = static_cast<std::size_t>(end_of_buffer - it->data());
+        if (visit(parse_with(parser, it->data(), it->size(), capacity))) return;
+    }
+}
+
 }  // namespace kelvarin

@@ -5,6 +5,7 @@
 
 #include "core/json.h"
 
+#include <functional>
 #include <string>
 
 namespace kelvarin {
@@ -13,5 +14,15 @@ namespace kelvarin {
 // missing) and rewrites the whole file in the log layout. On any failure the
 // file is left exactly as it was. Throws FileError.
 void append_to_log(const std::string& path, const json::Value& entry);
+
+}  // namespace kelvarin
+
+namespace kelvarin {
+
+// Hands the entries of the log in `path` to `visit`, newest first, until it
+// returns true. Only the entries reached are parsed: the walk first notes
+// where each entry lies, then reads back from the end. Throws FileError
+// (unreadable file) or json::ParseError (text that is not a JSON array).
+void for_each_entry_newest_first(const std::string& path, const std::function<bool(const json::Value&)>& visit);
 
 }  // namespace kelvarin

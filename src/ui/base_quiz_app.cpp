@@ -3,6 +3,7 @@
 #include "core/data_manager.h"
 #include "core/dialogs.h"
 #include "ui/store_messages.h"
+#include "ui/theme_switch.h"
 #include "ui/x11_colors.h"
 
 namespace kelvarin {
@@ -68,6 +69,37 @@ ColoredButton* BaseQuizApp::add_button(const QString& text, WidgetColors colors,
     auto* button = new ColoredButton(text, quiz_font(12), std::move(colors), root);
     layout->pack(button, side, margins);
     return button;
+}
+
+BaseQuizApp::ThemeAndAudioRows BaseQuizApp::add_theme_and_audio_rows() {
+    ThemeAndAudioRows rows{};
+    rows.toggle_theme_btn = add_button(DARK_MODE_TEXT, {QStringLiteral("light gray"), {}, {}}, Margins::vertical(5));
+    rows.play_audio_btn =
+        add_button(QStringLiteral("🔊 英語音声を聞く"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
+    rows.play_audio_btn->setEnabled(false);
+    rows.audio_status_label = new ColoredLabel({}, quiz_font(12), {bg_color_, QStringLiteral("green"), {}}, root);
+    layout->pack(rows.audio_status_label, Side::Top, Margins::vertical(2));
+    return rows;
+}
+
+StyledProgressBar* BaseQuizApp::add_progress_bar(int maximum, Side side, Margins margins) {
+    style_ = quiz_bar_styles();
+    auto* bar = new StyledProgressBar(300, root);
+    bar->setMaximum(maximum);
+    bar->set_style(RED_BAR_STYLE, style_);
+    bar->setValue(0);
+    layout->pack(bar, side, margins);
+    return bar;
+}
+
+void BaseQuizApp::show_progress(StyledProgressBar* bar, double share_done, double value) {
+    bar->set_style(bar_style_for(share_done), style_);
+    set_progress(bar, value);
+}
+
+void BaseQuizApp::set_progress(StyledProgressBar* bar, double value) {
+    progress_var_ = value;
+    bar->setValue(static_cast<int>(value));
 }
 
 void BaseQuizApp::present(long long counter) {

@@ -31,6 +31,7 @@ public:
     long long index() const { return index_; }
     const std::optional<WordRecord>& word_data() const { return word_data_; }
     const QString& bg_color() const { return bg_color_; }
+    double progress_var() const { return progress_var_; }
 
     // The window and its widgets, in the order they are stacked.
     QuizWindow* const root;
@@ -49,6 +50,20 @@ public:
 protected:
     // A 12 pt button of the window's middle column.
     ColoredButton* add_button(const QString& text, WidgetColors colors, Margins margins, Side side = Side::Top);
+    // The rows both windows add: the theme button, the audio button (disabled)
+    // and the audio status line on the window's light background.
+    struct ThemeAndAudioRows {
+        ColoredButton* toggle_theme_btn;
+        ColoredButton* play_audio_btn;
+        ColoredLabel* audio_status_label;
+    };
+    ThemeAndAudioRows add_theme_and_audio_rows();
+    // A 300 px progress bar with the three bar styles, starting red at 0.
+    StyledProgressBar* add_progress_bar(int maximum, Side side, Margins margins);
+    // The bar's style for the share done, and its value.
+    void show_progress(StyledProgressBar* bar, double share_done, double value);
+    // The bar's value alone; the style stays.
+    void set_progress(StyledProgressBar* bar, double value);
     // Sets the question line, empties the answer and enables only "答えを見る";
     // the window disables its own extra buttons.
     void present(long long counter);
@@ -56,6 +71,8 @@ protected:
     // which file failed and that the answer was not saved; returns false.
     bool save_answer(bool correct);
 
+    BarStyles style_;
+    double progress_var_ = 0;  // the value the window's bar shows
     WordList words_;
     long long index_ = 0;
     std::optional<WordRecord> word_data_;

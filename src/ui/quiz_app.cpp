@@ -2,6 +2,7 @@
 
 #include "core/data_manager.h"
 #include "core/dialogs.h"
+#include "ui/review_app.h"
 #include "ui/store_messages.h"
 
 #include <QApplication>
@@ -15,28 +16,18 @@ QuizApp::QuizApp(QuizWindow* root, WordList words)
 
     stats_btn = add_button(QStringLiteral("📊 統計を見る"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
     review_btn = add_button(QStringLiteral("🔁 復習モード"), {QStringLiteral("light pink"), {}, {}}, Margins::vertical(5));
-    toggle_theme_btn =
-        add_button(QStringLiteral("🌙 ダークモード"), {QStringLiteral("light gray"), {}, {}}, Margins::vertical(5));
-    play_audio_btn =
-        add_button(QStringLiteral("🔊 英語音声を聞く"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
-    play_audio_btn->setEnabled(false);
-    audio_status_label =
-        new ColoredLabel({}, quiz_font(12), {QStringLiteral("honeydew"), QStringLiteral("green"), {}}, root);
-    layout->pack(audio_status_label, Side::Top, Margins::vertical(2));
+    const ThemeAndAudioRows rows = add_theme_and_audio_rows();
+    toggle_theme_btn = rows.toggle_theme_btn;
+    play_audio_btn = rows.play_audio_btn;
+    audio_status_label = rows.audio_status_label;
+    theme_.emplace(*this, *toggle_theme_btn, *play_audio_btn);
 
-    style_ = quiz_bar_styles();
-    progress_bar = new StyledProgressBar(300, root);
-    progress_bar->setMaximum(static_cast<int>(words_.size()));
-    progress_bar->set_style(RED_BAR_STYLE, style_);
-    set_progress(0);
-    layout->pack(progress_bar, Side::Top, Margins::vertical(5));
+    progress_bar = add_progress_bar(static_cast<int>(words_.size()), Side::Top, Margins::vertical(5));
+
+    connect(review_btn, &QPushButton::clicked, this, [this] { launch_review_mode(this->root, dark_mode()); });
+    connect(toggle_theme_btn, &QPushButton::clicked, this, [this] { toggle_theme(); });
 
     next_question();
-}
-
-void QuizApp::set_progress(double value) {
-    progress_var_ = value;
-    progress_bar->setValue(static_cast<int>(value));
 }
 
 void QuizApp::next_question() {
@@ -51,8 +42,7 @@ void QuizApp::next_question() {
     ++index_;
     ++counter_;
     const double progress_ratio = static_cast<double>(index_) / static_cast<double>(words_.size());
-    progress_bar->set_style(bar_style_for(progress_ratio), style_);
-    set_progress(static_cast<double>(index_));
+    show_progress(progress_bar, progress_ratio, static_cast<double>(index_));
 }
 
 void QuizApp::show_answer() {
@@ -79,13 +69,13 @@ void QuizApp::exit_quiz() {
         save_progress(index_ - 1);
     } catch (const FileError& e) {
         // Saying "saved" now would be untrue: tell the learner, then close.
-        set_progress(static_cast<double>(index_ - 1));
+        set_progress(progress_bar, static_cast<double>(index_ - 1));
         dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("進捗ファイル")) +
                                                          QStringLiteral("\n今回の位置は保存されていません。"));
         root->destroy();
         return;
     }
-    set_progress(static_cast<double>(index_ - 1));
+    set_progress(progress_bar, static_cast<double>(index_ - 1));
     dialogs().show_info(QStringLiteral("終了"), QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
     root->destroy();
 }

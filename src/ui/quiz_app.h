@@ -4,6 +4,7 @@
 // progress bar by the share done. It is the program's first window and hub.
 
 #include "ui/base_quiz_app.h"
+#include "ui/theme_switch.h"
 
 namespace kelvarin {
 
@@ -16,10 +17,10 @@ public:
     void show_answer() override;
     void record(bool correct) override;
     void exit_quiz() override;
+    void toggle_theme() { theme_->toggle(); }
 
     long long counter() const { return counter_; }
-    bool dark_mode() const { return dark_mode_; }
-    double progress_var() const { return progress_var_; }
+    bool dark_mode() const { return theme_->dark_mode(); }
 
     ColoredButton* stats_btn = nullptr;
     ColoredButton* review_btn = nullptr;
@@ -29,12 +30,8 @@ public:
     StyledProgressBar* progress_bar = nullptr;
 
 private:
-    void set_progress(double value);
-
     long long counter_ = 1;
-    bool dark_mode_ = false;
-    BarStyles style_;
-    double progress_var_ = 0;
+    std::optional<ThemeSwitch> theme_;  // set once its buttons exist
 };
 
 // The sub line of the normal quiz window.

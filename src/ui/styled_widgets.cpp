@@ -11,8 +11,8 @@ QString css(const QString& x11_name) { return x11_color(x11_name).name(QColor::H
 
 QFont quiz_font(int point_size, bool bold) {
     QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("Noto Color Emoji")});
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Color Emoji"),
+                      QStringLiteral("Noto Sans CJK JP")});
     font.setPointSize(point_size);
     font.setBold(bold);
     return font;

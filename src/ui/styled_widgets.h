@@ -12,8 +12,10 @@
 namespace kelvarin {
 
 // Every font of the quiz windows: Arial (Liberation Sans where Arial itself is
-// missing), Japanese glyphs from Noto CJK, emoji last. A text family must come
-// before the emoji family, or Qt ignores the emoji variation selector.
+// missing), then colour emoji, then Japanese glyphs from Noto CJK. A real text
+// family must come before the emoji family, or Qt ignores the emoji variation
+// selector; the emoji family must come before the CJK one, whose monochrome
+// symbols (the sun of "☀️") would otherwise win.
 QFont quiz_font(int point_size, bool bold = false);
 
 // Colour names of a widget. An empty foreground is the toolkit's default text colour.

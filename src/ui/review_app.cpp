@@ -1,0 +1,90 @@
+#include "ui/review_app.h"
+
+#include "core/data_manager.h"
+#include "core/dialogs.h"
+#include "ui/quiz_app.h"
+
+namespace kelvarin {
+
+ReviewApp::ReviewApp(QuizWindow* root, WordList words)
+    : BaseQuizApp(root, std::move(words), QStringLiteral("mistyrose"), REVIEW_TITLE, QStringLiteral("🔁 復習モード"),
+                  QStringLiteral("間違えた単語をもう一度確認しましょう")) {
+    const ThemeAndAudioRows rows = add_theme_and_audio_rows();
+    toggle_theme_btn = rows.toggle_theme_btn;
+    play_audio_btn = rows.play_audio_btn;
+    audio_status_label = rows.audio_status_label;
+    theme_.emplace(*this, *toggle_theme_btn, *play_audio_btn);
+    // The bar sits at the bottom of the middle column.
+    progress_bar = add_progress_bar(static_cast<int>(words_.size()), Side::Bottom, Margins::vertical(30));
+
+    connect(toggle_theme_btn, &QPushButton::clicked, this, [this] { toggle_theme(); });
+
+    next_question();
+}
+
+void ReviewApp::next_question() {
+    if (words_.empty()) {
+        dialogs().show_info(QStringLiteral("復習完了"),
+                            QStringLiteral("すべての復習が終わりました！\n今回の復習で %1 問クリアしました！").arg(correct_count_));
+        return_to_normal_quiz();
+        return;
+    }
+    if (index_ >= static_cast<long long>(words_.size())) index_ = 0;  // a new pass
+    word_data_ = words_[static_cast<std::size_t>(index_)];
+    present(counter_);
+    play_audio_btn->setEnabled(false);
+    ++counter_;
+    const auto remaining = static_cast<double>(words_.size());
+    const auto cleared = static_cast<double>(correct_count_);
+    show_progress(progress_bar, cleared / (cleared + remaining), cleared);
+}
+
+void ReviewApp::show_answer() {
+    BaseQuizApp::show_answer();
+    play_audio_btn->setEnabled(true);
+}
+
+void ReviewApp::record(bool correct) {
+    if (!save_answer(correct)) return;
+    if (correct) {
+        words_.erase(words_.begin() + index_);
+        ++correct_count_;
+    } else {
+        ++index_;
+    }
+    correct_btn->setEnabled(false);
+    incorrect_btn->setEnabled(false);
+    next_btn->setEnabled(true);
+}
+
+void ReviewApp::exit_quiz() {
+    dialogs().show_info(QStringLiteral("終了"), QStringLiteral("復習モードを終了し、通常モードに戻ります。"));
+    return_to_normal_quiz();
+}
+
+void ReviewApp::return_to_normal_quiz() {
+    const bool dark = dark_mode();
+    root->destroy();
+    launch_normal_mode(dark);
+}
+
+void launch_review_mode(QuizWindow* current_root, bool dark_mode) {
+    WordList words = load_recent_incorrect_words(20);
+    if (words.empty()) {
+        dialogs().show_info(QStringLiteral("復習モード"), QStringLiteral("最近の間違いはありません。"));
+        return;
+    }
+    // No farewell and no saved position: the normal quiz simply gives way.
+    current_root->destroy();
+    auto* review = new ReviewApp(new QuizWindow, std::move(words));
+    if (dark_mode) review->toggle_theme();
+}
+
+void launch_normal_mode(bool dark_mode) {
+    WordList words = load_words();
+    if (words.empty()) return;  // no window is left, so the program ends
+    auto* quiz = new QuizApp(new QuizWindow, std::move(words));
+    if (dark_mode) quiz->toggle_theme();
+}
+
+}  // namespace kelvarin
