@@ -2,11 +2,14 @@
 // Helpers of the window tests: word lists, opening a quiz, pressing buttons.
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/word_record.h"
 #include "ui/quiz_app.h"
+#include "ui/review_app.h"
 #include "ui/quiz_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 
@@ -29,6 +32,15 @@ inline WordList make_words(int n) {
     return words;
 }
 
+// Writes `words` as the word list of the working directory.
+inline void write_word_list(const WordList& words) {
+    json::Value list = json::Value::array();
+    for (const auto& w : words) list.push_back(w);
+    QFile f("premium_words.json");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write the word list");
+    f.write(QByteArray::fromStdString(json::to_layout_text(list)));
+}
+
 inline QuizApp* open_quiz(WordList words) { return new QuizApp(new QuizWindow, std::move(words)); }
 
 // Lets deferred deletions (closed windows) happen.
@@ -46,6 +58,14 @@ inline QList<QuizWindow*> live_quiz_windows() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* quiz = qobject_cast<QuizWindow*>(w); quiz && !quiz->is_destroyed()) out << quiz;
     return out;
+}
+
+// The one quiz window that is open, as the app of the given kind, or nullptr.
+template <class App>
+App* current_quiz() {
+    const QList<QuizWindow*> windows = live_quiz_windows();
+    if (windows.size() != 1) return nullptr;
+    return windows.front()->findChild<App*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // Which of the frame's buttons are enabled, as a string like "S---" for

@@ -18,12 +18,6 @@ namespace {
 const QString kResults = QString::fromStdString(RESULTS_FILE);
 const QString kProgress = QString::fromStdString(PROGRESS_FILE);
 
-void write_word_list(const WordList& words) {
-    json::Value list = json::Value::array();
-    for (const auto& w : words) list.push_back(w);
-    write_bytes("premium_words.json", QByteArray::fromStdString(json::to_layout_text(list)));
-}
-
 QByteArray progress_text(long long index) { return QStringLiteral("{\"index\": %1}").arg(index).toUtf8(); }
 
 // The colour at the middle of a widget's left end, as painted.

@@ -1,0 +1,322 @@
+// The review window and the switches between the two quiz windows, offscreen.
+
+#include "core/data_manager.h"
+#include "core/process_log.h"
+#include "quiz_test_support.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+const QString kResults = QString::fromStdString(RESULTS_FILE);
+const QString kProgress = QString::fromStdString(PROGRESS_FILE);
+
+// Records wrong answers for the given words of the list, oldest first.
+void miss(const WordList& words, std::initializer_list<int> which) {
+    for (int i : which) save_result(words[static_cast<std::size_t>(i)], false);
+}
+
+std::size_t log_size() { return json::parse(read_bytes(kResults).toStdString()).items().size(); }
+
+// Opens the normal quiz on the word list in the working directory and
+// switches to the review with its button.
+ReviewApp* open_review(QuizApp* quiz) {
+    quiz->review_btn->click();
+    return current_quiz<ReviewApp>();
+}
+
+QString word_on_show(const BaseQuizApp& app) { return field_text(*app.word_data(), "word"); }
+
+}  // namespace
+
+class TestReviewApp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { install_process_log(); }
+    void cleanup() { close_all_windows(); }
+
+    void oneWordAnsweredRightAtOnce();
+    void wrongAnswersComeBackPassAfterPass();
+    void barShowsTheShareCleared_data();
+    void barShowsTheShareCleared();
+    void closeButtonReturnsToTheNormalQuiz();
+    void switchingBackAndForthKeepsOneWindow();
+    void reviewNeverMovesTheNormalQuiz_data();
+    void reviewNeverMovesTheNormalQuiz();
+    void lastWordBeforeTheSwitchWrapsOnReturn();
+    void noRecentMistakesLeavesTheWindowAsItWas();
+    void unreadableLogKeepsTheReviewAnswerOpen();
+    void missingWordListOnReturnEndsWithNoWindow();
+};
+
+void TestReviewApp::oneWordAnsweredRightAtOnce() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(5);
+    write_word_list(words);
+    miss(words, {2});
+    QuizApp* quiz = open_quiz(load_words());
+    QPointer<QuizWindow> normal_root = quiz->root;
+    ReviewApp* review = open_review(quiz);
+    QVERIFY(review);
+    QVERIFY(dialogs->shown.isEmpty());  // no farewell on the way in
+    flush_deletes();
+    QVERIFY(normal_root.isNull());
+    QCOMPARE(review->root->windowTitle(), QStringLiteral("Kelvarin（復習モード）"));
+    QCOMPARE(review->header_label->text(), QStringLiteral("🔁 復習モード"));
+    QCOMPARE(review->sub_label->text(), QStringLiteral("間違えた単語をもう一度確認しましょう"));
+    QCOMPARE(review->question_label->text(), QStringLiteral("Q1: w2（登録番号#3）"));
+    QCOMPARE(frame_state(*review), QStringLiteral("S---"));
+    QVERIFY(!review->play_audio_btn->isEnabled());
+    QCOMPARE(review->progress_bar->maximum(), 1);
+    QCOMPARE(review->progress_bar->value(), 0);
+
+    review->show_answer_btn->click();
+    QVERIFY(review->play_audio_btn->isEnabled());
+    review->correct_btn->click();
+    QCOMPARE(frame_state(*review), QStringLiteral("---N"));
+    review->next_btn->click();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("復習完了"));
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("すべての復習が終わりました！\n今回の復習で 1 問クリアしました！"));
+    flush_deletes();
+    QuizApp* back = current_quiz<QuizApp>();
+    QVERIFY(back);
+    QCOMPARE(back->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(log_size(), std::size_t{2});
+}
+
+void TestReviewApp::wrongAnswersComeBackPassAfterPass() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(5);
+    write_word_list(words);
+    miss(words, {1, 0});  // w0 is the newest mistake, so it comes first
+    ReviewApp* review = open_review(open_quiz(load_words()));
+    QVERIFY(review);
+    QStringList shown;
+    for (bool correct : {false, false, true, true}) {
+        shown << review->question_label->text();
+        answer(*review, correct);
+        review->next_btn->click();
+    }
+    QCOMPARE(shown, (QStringList{"Q1: w0（登録番号#1）", "Q2: w1（登録番号#2）", "Q3: w0（登録番号#1）",
+                                 "Q4: w1（登録番号#2）"}));
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("すべての復習が終わりました！\n今回の復習で 2 問クリアしました！"));
+    const json::Value log = json::parse(read_bytes(kResults).toStdString());
+    QCOMPARE(log.items().size(), std::size_t{6});
+    QStringList appended;
+    for (std::size_t i = 2; i < 6; ++i)
+        appended << field_text(*log.items()[i].find("word_data"), "word") +
+                        (log.items()[i].find("correct")->as_bool() ? "+" : "-");
+    QCOMPARE(appended, (QStringList{"w0-", "w1-", "w0+", "w1+"}));
+    QVERIFY(!QFileInfo::exists(kProgress));
+}
+
+void TestReviewApp::barShowsTheShareCleared_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("cleared");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("5, none cleared") << 5 << 0 << "Red.Horizontal.TProgressbar";
+    QTest::newRow("5, 2 cleared: 0.4") << 5 << 2 << "Red.Horizontal.TProgressbar";
+    QTest::newRow("5, 3 cleared: 0.6") << 5 << 3 << "Yellow.Horizontal.TProgressbar";
+    QTest::newRow("5, 4 cleared: 0.8") << 5 << 4 << "Green.Horizontal.TProgressbar";
+    QTest::newRow("10, 5 cleared: 0.5") << 10 << 5 << "Yellow.Horizontal.TProgressbar";
+}
+
+void TestReviewApp::barShowsTheShareCleared() {
+    QFETCH(int, start);
+    QFETCH(int, cleared);
+    QFETCH(QString, style);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(start);
+    write_word_list(words);
+    for (int i = 0; i < start; ++i) miss(words, {i});
+    ReviewApp* review = open_review(open_quiz(load_words()));
+    QVERIFY(review);
+    QCOMPARE(review->progress_bar->maximum(), start);
+    // Clear some, and miss one on the way, which clears nothing.
+    answer(*review, false);
+    review->next_btn->click();
+    for (int i = 0; i < cleared; ++i) {
+        answer(*review, true);
+        review->next_btn->click();
+    }
+    QCOMPARE(review->progress_bar->value(), cleared);
+    QCOMPARE(review->progress_bar->style_name(), style);
+    QCOMPARE(review->correct_count() + static_cast<long long>(review->words().size()), static_cast<long long>(start));
+}
+
+void TestReviewApp::closeButtonReturnsToTheNormalQuiz() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    miss(words, {0, 1});
+    ReviewApp* review = open_review(open_quiz(load_words()));
+    QVERIFY(review);
+    bool review_open_under_dialog = false;
+    QPointer<QuizWindow> review_root = review->root;
+    dialogs->while_open = [&](const RecordedDialog&) { review_open_under_dialog = review_root && review_root->isVisible(); };
+    review->root->close();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("終了"));
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("復習モードを終了し、通常モードに戻ります。"));
+    QVERIFY(review_open_under_dialog);
+    flush_deletes();
+    QVERIFY(review_root.isNull());
+    QVERIFY(current_quiz<QuizApp>());
+}
+
+void TestReviewApp::switchingBackAndForthKeepsOneWindow() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(4);
+    write_word_list(words);
+    miss(words, {3});
+    open_quiz(load_words());
+    for (int round = 0; round < 6; ++round) {
+        QuizApp* quiz = current_quiz<QuizApp>();
+        QVERIFY2(quiz, qPrintable(QStringLiteral("round %1").arg(round)));
+        quiz->review_btn->click();
+        QCOMPARE(live_quiz_windows().size(), 1);
+        ReviewApp* review = current_quiz<ReviewApp>();
+        QVERIFY(review);
+        if (round % 2) review->root->close(); else review->exit_btn->click();
+        QCOMPARE(live_quiz_windows().size(), 1);
+        flush_deletes();
+        int quiz_windows = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) quiz_windows += qobject_cast<QuizWindow*>(w) != nullptr;
+        QCOMPARE(quiz_windows, 1);  // the replaced windows are gone, not hidden
+    }
+}
+
+void TestReviewApp::reviewNeverMovesTheNormalQuiz_data() {
+    QTest::addColumn<bool>("answered_before_switch");
+    QTest::addColumn<QString>("word_after_return");
+    QTest::newRow("revealed, not answered") << false << "w1";
+    QTest::newRow("answered, not moved on") << true << "w2";
+}
+
+void TestReviewApp::reviewNeverMovesTheNormalQuiz() {
+    QFETCH(bool, answered_before_switch);
+    QFETCH(QString, word_after_return);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(5);
+    write_word_list(words);
+    miss(words, {4});
+    save_progress(1);
+    QuizApp* quiz = open_quiz(load_words());
+    quiz->show_answer_btn->click();
+    if (answered_before_switch) quiz->correct_btn->click();
+    const QByteArray progress = read_bytes(kProgress);
+    ReviewApp* review = open_review(quiz);
+    QVERIFY(review);
+    answer(*review, false);
+    review->next_btn->click();
+    answer(*review, true);
+    review->next_btn->click();  // completes the review
+    QCOMPARE(read_bytes(kProgress), progress);
+    QuizApp* back = current_quiz<QuizApp>();
+    QVERIFY(back);
+    QCOMPARE(word_on_show(*back), word_after_return);
+    QCOMPARE(back->counter(), 2);  // presented as Q1 of a new window
+}
+
+void TestReviewApp::lastWordBeforeTheSwitchWrapsOnReturn() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    save_progress(2);
+    QuizApp* quiz = open_quiz(load_words());
+    answer(*quiz, false);  // the last word, missed: progress now 3
+    ReviewApp* review = open_review(quiz);
+    QVERIFY(review);
+    review->exit_btn->click();
+    QCOMPARE(dialogs->shown.size(), 2);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("終了"));
+    QCOMPARE(dialogs->shown[1].title, QStringLiteral("お知らせ"));
+    QuizApp* back = current_quiz<QuizApp>();
+    QVERIFY(back);
+    QCOMPARE(back->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    answer(*back, true);
+    back->next_btn->click();
+    QCOMPARE(back->question_label->text(), QStringLiteral("Q2: w1（登録番号#2）"));
+    QCOMPARE(dialogs->shown.size(), 2);
+}
+
+void TestReviewApp::noRecentMistakesLeavesTheWindowAsItWas() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    save_result(words[0], true);
+    QuizApp* quiz = open_quiz(load_words());
+    quiz->show_answer_btn->click();
+    quiz->toggle_theme_btn->click();
+    const QString answer_before = quiz->answer_label->text();
+    quiz->review_btn->click();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("復習モード"));
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("最近の間違いはありません。"));
+    flush_deletes();
+    QCOMPARE(current_quiz<QuizApp>(), quiz);
+    QCOMPARE(quiz->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(quiz->answer_label->text(), answer_before);
+    QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
+    QVERIFY(quiz->dark_mode());
+    QCOMPARE(quiz->toggle_theme_btn->text(), QStringLiteral("☀️ ライトモード"));
+}
+
+void TestReviewApp::unreadableLogKeepsTheReviewAnswerOpen() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    miss(words, {0, 1});
+    ReviewApp* review = open_review(open_quiz(load_words()));
+    QVERIFY(review);
+    const QByteArray broken = "[{\"word_data\": ";
+    write_bytes(kResults, broken);
+    answer(*review, true);
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    QVERIFY(dialogs->shown[0].text.contains(QDir(dir.path()).filePath(kResults)));
+    QCOMPARE(read_bytes(kResults), broken);
+    QCOMPARE(frame_state(*review), QStringLiteral("-CI-"));
+    QCOMPARE(review->correct_count(), 0);
+    QCOMPARE(review->words().size(), std::size_t{2});
+    QCOMPARE(review->index(), 0);
+}
+
+void TestReviewApp::missingWordListOnReturnEndsWithNoWindow() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    miss(words, {0});
+    ReviewApp* review = open_review(open_quiz(load_words()));
+    QVERIFY(review);
+    QVERIFY(QFile::remove("premium_words.json"));
+    StderrCapture err;
+    review->exit_btn->click();
+    QVERIFY(err.text().startsWith("ERROR:root:"));
+    QCOMPARE(dialogs->shown.size(), 2);
+    QCOMPARE(dialogs->shown[1].title, QStringLiteral("エラー"));
+    QVERIFY(dialogs->shown[1].text.endsWith(" が見つかりません。"));
+    flush_deletes();
+    QVERIFY(live_quiz_windows().isEmpty());
+}
+
+QTEST_MAIN(TestReviewApp)
+#include "test_review_app.moc"

@@ -1,0 +1,188 @@
+// Light and dark theme in both quiz windows, and the flag across switches.
+
+#include "core/data_manager.h"
+#include "core/process_log.h"
+#include "quiz_test_support.h"
+#include "test_support.h"
+#include "ui/x11_colors.h"
+
+#include <QtTest>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+// The parts of a window the theme touches, whichever kind it is.
+struct Themed {
+    BaseQuizApp* app = nullptr;
+    ColoredButton* toggle = nullptr;
+    ColoredButton* audio = nullptr;
+    ColoredLabel* status = nullptr;
+    std::function<bool()> dark_mode;
+};
+
+Themed themed(QuizApp* q) { return {q, q->toggle_theme_btn, q->play_audio_btn, q->audio_status_label, [q] { return q->dark_mode(); }}; }
+Themed themed(ReviewApp* r) { return {r, r->toggle_theme_btn, r->play_audio_btn, r->audio_status_label, [r] { return r->dark_mode(); }}; }
+
+QString window_background(const BaseQuizApp& app) { return app.root->property("background_name").toString(); }
+
+void miss_first_word(const WordList& words) { save_result(words[0], false); }
+
+}  // namespace
+
+class TestTheme : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { install_process_log(); }
+    void cleanup() { close_all_windows(); }
+
+    void toggleSwitchesBothWays_data();
+    void toggleSwitchesBothWays();
+    void themeSurvivesTheSwitches_data();
+    void themeSurvivesTheSwitches();
+    void sunKeepsItsVariationSelector();
+};
+
+void TestTheme::toggleSwitchesBothWays_data() {
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<QString>("light");
+    QTest::newRow("normal quiz window") << false << "honeydew";
+    QTest::newRow("review window") << true << "mistyrose";
+}
+
+void TestTheme::toggleSwitchesBothWays() {
+    QFETCH(bool, review);
+    QFETCH(QString, light);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    miss_first_word(words);
+    QuizApp* quiz = open_quiz(load_words());
+    Themed w = review ? themed((quiz->review_btn->click(), current_quiz<ReviewApp>())) : themed(quiz);
+    QVERIFY(w.app);
+    BaseQuizApp& app = *w.app;
+    QList<ColoredLabel*> labels{app.header_label, app.sub_label, app.question_label, app.answer_label};
+
+    // As built: light, the header dark green, the rest in the default text colour.
+    QVERIFY(!w.dark_mode());
+    QCOMPARE(window_background(app), light);
+    QCOMPARE(app.header_label->colors().foreground, QStringLiteral("dark green"));
+    QCOMPARE(w.toggle->text(), QStringLiteral("🌙 ダークモード"));
+
+    struct Step {
+        bool dark;
+        QString background, text, toggle_text, toggle_bg, audio_bg;
+    };
+    const QList<Step> steps{
+        {true, "gray15", "white", "☀️ ライトモード", "dim gray", "gray30"},
+        {false, light, "black", "🌙 ダークモード", "light gray", "light cyan"},
+        {true, "gray15", "white", "☀️ ライトモード", "dim gray", "gray30"},
+    };
+    app.show_answer_btn->click();
+    const QString answer_text = app.answer_label->text();
+    for (const Step& step : steps) {
+        w.toggle->click();
+        QCOMPARE(w.dark_mode(), step.dark);
+        QCOMPARE(window_background(app), step.background);
+        QCOMPARE(app.root->palette().color(QPalette::Window), x11_color(step.background));
+        for (ColoredLabel* label : labels) {
+            QCOMPARE(label->colors().background, step.background);
+            QCOMPARE(label->colors().foreground, step.text);  // the header too: never dark green again
+        }
+        QCOMPARE(w.toggle->text(), step.toggle_text);
+        QCOMPARE(w.toggle->colors().background, step.toggle_bg);
+        QCOMPARE(w.toggle->colors().foreground, step.text);
+        QCOMPARE(w.audio->colors().background, step.audio_bg);
+        QCOMPARE(w.audio->colors().foreground, step.text);
+        // What the theme leaves alone.
+        QCOMPARE(w.status->colors().background, light);
+        QCOMPARE(w.status->colors().foreground, QStringLiteral("green"));
+        QCOMPARE(app.answer_frame->palette().color(QPalette::Window), x11_color(light));
+        QCOMPARE(app.show_answer_btn->colors().background, QStringLiteral("light blue"));
+        QCOMPARE(app.correct_btn->colors().background, QStringLiteral("light green"));
+        QCOMPARE(app.incorrect_btn->colors().background, QStringLiteral("tomato"));
+        QCOMPARE(app.next_btn->colors().background, QStringLiteral("light yellow"));
+        QCOMPARE(app.exit_btn->colors().background, QStringLiteral("gray90"));
+        QCOMPARE(app.answer_label->text(), answer_text);
+        QCOMPARE(frame_state(app), QStringLiteral("-CI-"));
+        QVERIFY(w.audio->isEnabled());
+    }
+    if (!review) {
+        QCOMPARE(quiz->stats_btn->colors().background, QStringLiteral("light cyan"));
+        QCOMPARE(quiz->review_btn->colors().background, QStringLiteral("light pink"));
+    }
+}
+
+void TestTheme::themeSurvivesTheSwitches_data() {
+    QTest::addColumn<bool>("normal_dark");        // theme of the normal window at the switch
+    QTest::addColumn<bool>("toggle_in_review");   // press the theme button once in review
+    QTest::addColumn<bool>("complete_review");    // complete it, or leave with "終了"
+    QTest::addColumn<bool>("review_dark");        // expected when the review opens
+    QTest::addColumn<bool>("back_dark");          // expected when the normal window opens again
+    QTest::newRow("dark normal opens a dark review") << true << false << false << true << true;
+    QTest::newRow("review turned light and left") << true << true << false << true << false;
+    QTest::newRow("review turned dark and completed") << false << true << true << false << true;
+    QTest::newRow("light all the way") << false << false << true << false << false;
+}
+
+void TestTheme::themeSurvivesTheSwitches() {
+    QFETCH(bool, normal_dark);
+    QFETCH(bool, toggle_in_review);
+    QFETCH(bool, complete_review);
+    QFETCH(bool, review_dark);
+    QFETCH(bool, back_dark);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    miss_first_word(words);
+    QuizApp* quiz = open_quiz(load_words());
+    if (normal_dark) quiz->toggle_theme_btn->click();
+    quiz->review_btn->click();
+    ReviewApp* review = current_quiz<ReviewApp>();
+    QVERIFY(review);
+    QCOMPARE(review->dark_mode(), review_dark);
+    QCOMPARE(review->toggle_theme_btn->text(), review_dark ? QStringLiteral("☀️ ライトモード") : QStringLiteral("🌙 ダークモード"));
+    QCOMPARE(window_background(*review), review_dark ? QStringLiteral("gray15") : QStringLiteral("mistyrose"));
+    QCOMPARE(review->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    if (toggle_in_review) review->toggle_theme_btn->click();
+    if (complete_review) {
+        answer(*review, true);
+        review->next_btn->click();
+    } else {
+        review->exit_btn->click();
+    }
+    QuizApp* back = current_quiz<QuizApp>();
+    QVERIFY(back);
+    QCOMPARE(back->dark_mode(), back_dark);
+    QCOMPARE(window_background(*back), back_dark ? QStringLiteral("gray15") : QStringLiteral("honeydew"));
+    QCOMPARE(back->header_label->colors().foreground,
+             back_dark ? QStringLiteral("white") : QStringLiteral("dark green"));
+}
+
+void TestTheme::sunKeepsItsVariationSelector() {
+    QCOMPARE(LIGHT_MODE_TEXT.at(0).unicode(), char16_t(0x2600));
+    QCOMPARE(LIGHT_MODE_TEXT.at(1).unicode(), char16_t(0xFE0F));
+    QCOMPARE(LIGHT_MODE_TEXT.at(2), QChar(' '));
+    QVERIFY(!DARK_MODE_TEXT.contains(QChar(0xFE0F)));
+
+    // Painted in colour: without the selector honoured the sun is a white glyph.
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* quiz = open_quiz(make_words(2));
+    quiz->toggle_theme_btn->click();
+    quiz->layout->activate();
+    const QImage image = quiz->toggle_theme_btn->grab().toImage();
+    int warm = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            warm += c.red() > 200 && c.green() > 100 && c.blue() < 90;
+        }
+    QVERIFY2(warm > 10, qPrintable(QStringLiteral("%1 warm pixels").arg(warm)));
+}
+
+QTEST_MAIN(TestTheme)
+#include "test_theme.moc"
