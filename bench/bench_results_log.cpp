@@ -1,6 +1,7 @@
 // Appending one answer to logs of growing size, against the floor: a durable
 // copy of the same file (read whole, write beside, fsync, rename).
 
+#include "core/data_manager.h"
 #include "core/file_io.h"
 #include "core/results_log.h"
 #include "log_generator.h"
@@ -57,8 +58,20 @@ void BM_Append(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log_text(entries).size()));
 }
 
+// The review selection reads from the working directory's data folder.
+void BM_SelectRecentMistakes(benchmark::State& state) {
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    const std::string path = prepare(entries);
+    QDir::setCurrent(work_dir().path());
+    QDir().mkpath(QString::fromStdString(DATA_FOLDER));
+    write_file_atomically(RESULTS_FILE, log_text(entries));
+    for (auto _ : state) benchmark::DoNotOptimize(load_recent_incorrect_words(20));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log_text(entries).size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_SelectRecentMistakes)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_DurableCopy)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
