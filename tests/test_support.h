@@ -96,7 +96,12 @@ public:
         file_ = std::tmpfile();
         ::dup2(::fileno(file_), 2);
     }
-    ~StderrCapture() { restore(); }
+    ~StderrCapture() {
+        restore();
+        std::fclose(file_);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
     QByteArray text() {
         restore();
         std::rewind(file_);

@@ -79,6 +79,8 @@ BaseQuizApp::ThemeAndAudioRows BaseQuizApp::add_theme_and_audio_rows() {
     rows.play_audio_btn->setEnabled(false);
     rows.audio_status_label = new ColoredLabel({}, quiz_font(12), {bg_color_, QStringLiteral("green"), {}}, root);
     layout->pack(rows.audio_status_label, Side::Top, Margins::vertical(2));
+    speech = new SpeechControl(*rows.audio_status_label, this);
+    connect(rows.play_audio_btn, &QPushButton::clicked, this, [this] { play_audio(); });
     return rows;
 }
 
@@ -109,6 +111,10 @@ void BaseQuizApp::present(long long counter) {
     correct_btn->setEnabled(false);
     incorrect_btn->setEnabled(false);
     next_btn->setEnabled(false);
+}
+
+void BaseQuizApp::play_audio() {
+    if (word_data_) speech->play_audio(*word_data_);
 }
 
 bool BaseQuizApp::save_answer(bool correct) {

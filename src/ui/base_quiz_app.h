@@ -7,6 +7,7 @@
 #include "core/word_record.h"
 #include "ui/pack_layout.h"
 #include "ui/quiz_window.h"
+#include "ui/speech_control.h"
 #include "ui/styled_widgets.h"
 
 #include <QObject>
@@ -27,6 +28,12 @@ public:
     virtual void record(bool correct) = 0;
     virtual void exit_quiz() = 0;
 
+    // The audio button's operations, the same in both windows.
+    void play_audio();
+    void animate_audio_status() { speech->animate_audio_status(); }
+    void stop_audio_animation() { speech->stop_audio_animation(); }
+    void check_audio_end() { speech->check_audio_end(); }
+
     const WordList& words() const { return words_; }
     long long index() const { return index_; }
     const std::optional<WordRecord>& word_data() const { return word_data_; }
@@ -46,12 +53,14 @@ public:
     ColoredButton* incorrect_btn = nullptr;
     ColoredButton* next_btn = nullptr;
     ColoredButton* exit_btn = nullptr;
+    SpeechControl* speech = nullptr;  // with the audio rows
 
 protected:
     // A 12 pt button of the window's middle column.
     ColoredButton* add_button(const QString& text, WidgetColors colors, Margins margins, Side side = Side::Top);
     // The rows both windows add: the theme button, the audio button (disabled)
-    // and the audio status line on the window's light background.
+    // and the audio status line on the window's light background, with the
+    // speech behind them.
     struct ThemeAndAudioRows {
         ColoredButton* toggle_theme_btn;
         ColoredButton* play_audio_btn;

@@ -1,5 +1,6 @@
 #include "ui/quiz_app.h"
 
+#include "audio/audio_player.h"
 #include "core/data_manager.h"
 #include "core/dialogs.h"
 #include "ui/review_app.h"
@@ -12,6 +13,9 @@ namespace kelvarin {
 QuizApp::QuizApp(QuizWindow* root, WordList words)
     : BaseQuizApp(root, std::move(words), QStringLiteral("honeydew"), QStringLiteral("Kelvarin"),
                   QStringLiteral("📝 Kelvarin"), QUIZ_CREDIT) {
+    // Without a sound device the quiz still works: the failure is told at the
+    // first press of the audio button instead.
+    audio_player().open();
     index_ = load_progress();
 
     stats_btn = add_button(QStringLiteral("📊 統計を見る"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));

@@ -1,5 +1,6 @@
 #include "ui/review_app.h"
 
+#include "audio/audio_player.h"
 #include "core/data_manager.h"
 #include "core/dialogs.h"
 #include "ui/quiz_app.h"
@@ -9,6 +10,9 @@ namespace kelvarin {
 ReviewApp::ReviewApp(QuizWindow* root, WordList words)
     : BaseQuizApp(root, std::move(words), QStringLiteral("mistyrose"), REVIEW_TITLE, QStringLiteral("🔁 復習モード"),
                   QStringLiteral("間違えた単語をもう一度確認しましょう")) {
+    // Without a sound device the quiz still works: the failure is told at the
+    // first press of the audio button instead.
+    audio_player().open();
     const ThemeAndAudioRows rows = add_theme_and_audio_rows();
     toggle_theme_btn = rows.toggle_theme_btn;
     play_audio_btn = rows.play_audio_btn;

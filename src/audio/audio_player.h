@@ -1,0 +1,46 @@
+#pragma once
+// The program's one music player: opens the audio device, plays one clip at
+// a time from memory and says whether it still plays.
+
+#include "audio/speech_engine.h"
+
+#include <memory>
+#include <string>
+
+namespace kelvarin {
+
+class AudioPlayer {
+public:
+    virtual ~AudioPlayer() = default;
+    // Opens the device unless it is open; the library's message on failure.
+    virtual std::string open() = 0;
+    // Replaces any clip (which stops) and plays `clip` once. Throws AudioError.
+    virtual void play(AudioClip clip) = 0;
+    virtual bool is_playing() const = 0;
+};
+
+// SDL2_mixer at 22050 Hz, signed 16-bit, 2 channels, 4096-frame buffer. The
+// device stays open for the rest of the program; the clip's buffer lives as
+// long as its music object, since the mixer decodes from it while it plays.
+class SdlMixerPlayer : public AudioPlayer {
+public:
+    SdlMixerPlayer();
+    ~SdlMixerPlayer() override;
+    SdlMixerPlayer(const SdlMixerPlayer&) = delete;
+    SdlMixerPlayer& operator=(const SdlMixerPlayer&) = delete;
+
+    std::string open() override;
+    void play(AudioClip clip) override;
+    bool is_playing() const override;
+
+private:
+    bool open_ = false;
+    struct Loaded;
+    std::unique_ptr<Loaded> loaded_;
+};
+
+// The player in use; SDL2_mixer until another is installed.
+AudioPlayer& audio_player();
+std::unique_ptr<AudioPlayer> install_audio_player(std::unique_ptr<AudioPlayer> next);
+
+}  // namespace kelvarin

@@ -1,0 +1,42 @@
+#pragma once
+// Text in, a complete WAV clip in memory out. The program speaks with flite;
+// tests put a failing or instant engine in its place.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace kelvarin {
+
+// A failure of synthesis or playback, with the message to show the learner.
+class AudioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using AudioClip = std::vector<std::uint8_t>;
+
+class SpeechEngine {
+public:
+    virtual ~SpeechEngine() = default;
+    // The whole clip of `text` spoken in English. Throws AudioError.
+    virtual AudioClip synthesize(const QString& text) = 0;
+};
+
+// flite with the cmu_us_rms voice, linked in and offline.
+class FliteEngine : public SpeechEngine {
+public:
+    AudioClip synthesize(const QString& text) override;
+};
+
+// 16-bit PCM samples (interleaved) wrapped in a WAV header.
+AudioClip wav_from_pcm16(const std::int16_t* samples, std::size_t sample_count, int sample_rate, int channels);
+
+// The engine in use; flite until another is installed.
+SpeechEngine& speech_engine();
+std::unique_ptr<SpeechEngine> install_speech_engine(std::unique_ptr<SpeechEngine> next);
+
+}  // namespace kelvarin

@@ -1,0 +1,358 @@
+// Speaking the card: the spoken text, the status line's blink and end checks
+// (with a player whose "still playing" the test controls), and one real run
+// of flite into SDL2_mixer on the dummy driver.
+
+#include "audio/audio_player.h"
+#include "audio/speech_engine.h"
+#include "core/data_manager.h"
+#include "core/process_log.h"
+#include "core/spoken_text.h"
+#include "quiz_test_support.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+// A player the test drives: it "plays" until told to stop.
+class FakePlayer : public AudioPlayer {
+public:
+    std::string open() override { return {}; }
+    void play(AudioClip clip) override {
+        if (!load_error.empty()) throw AudioError(load_error);
+        last_clip = std::move(clip);
+        ++plays;
+        playing = true;
+    }
+    bool is_playing() const override {
+        ++questions;
+        return playing;
+    }
+    bool playing = false;
+    int plays = 0;
+    mutable int questions = 0;
+    std::string load_error;
+    AudioClip last_clip;
+};
+
+// An engine that answers at once, or fails with a message.
+class FakeEngine : public SpeechEngine {
+public:
+    AudioClip synthesize(const QString& text) override {
+        texts << text;
+        if (!failure.isEmpty()) throw AudioError(failure.toStdString());
+        return {1, 2, 3};
+    }
+    QStringList texts;
+    QString failure;
+};
+
+// Installs the fakes for one test and puts the real ones back after.
+struct ScopedFakeAudio {
+    ScopedFakeAudio() {
+        auto p = std::make_unique<FakePlayer>();
+        auto e = std::make_unique<FakeEngine>();
+        player = p.get();
+        engine = e.get();
+        previous_player = install_audio_player(std::move(p));
+        previous_engine = install_speech_engine(std::move(e));
+    }
+    ~ScopedFakeAudio() {
+        install_audio_player(std::move(previous_player));
+        install_speech_engine(std::move(previous_engine));
+    }
+    FakePlayer* player;
+    FakeEngine* engine;
+    std::unique_ptr<AudioPlayer> previous_player;
+    std::unique_ptr<SpeechEngine> previous_engine;
+};
+
+QuizApp* quiz_with_answer_shown() {
+    QuizApp* quiz = open_quiz(make_words(3));
+    quiz->show_answer_btn->click();
+    return quiz;
+}
+
+}  // namespace
+
+class TestAudio : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { install_process_log(); }
+    void cleanup() { close_all_windows(); }
+
+    void spokenText_data();
+    void spokenText();
+    void foldToAscii_data();
+    void foldToAscii();
+    void wavHeaderDescribesThePcm();
+    void buttonFollowsTheWordsStates();
+    void pressFollowsTheSchedule();
+    void secondPressRestartsTheBlink();
+    void failedPressWhileIdleLeavesNothingRunning();
+    void failedPressWhilePlayingLetsTheClipGoOn();
+    void timersRunByThemselves();
+    void closingTheWindowStopsItsTimers();
+    void switchingLeavesTheNewStatusLineEmpty();
+    void flitePlaysThroughSdlMixer();
+};
+
+void TestAudio::spokenText_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("everything") << QByteArray(R"({"word": "apply", "derivatives": ["application", "applicant"], "example": "She applied for the job."})")
+                                << "apply. Derivatives: application, applicant. Example: She applied for the job.";
+    QTest::newRow("no derivatives") << QByteArray(R"({"word": "apply", "derivatives": [], "example": "She applied for the job."})")
+                                    << "apply. Example: She applied for the job.";
+    QTest::newRow("empty example") << QByteArray(R"({"word": "apply", "derivatives": ["application", "applicant"], "example": ""})")
+                                   << "apply. Derivatives: application, applicant";
+    QTest::newRow("word alone") << QByteArray(R"({"word": "apply", "derivatives": [], "example": ""})") << "apply";
+    QTest::newRow("keys missing") << QByteArray(R"({"word": "apply"})") << "apply";
+    QTest::newRow("one derivative") << QByteArray(R"({"word": "go", "derivatives": ["going"], "example": "Go."})")
+                                    << "go. Derivatives: going. Example: Go.";
+}
+
+void TestAudio::spokenText() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, spoken);
+    QCOMPARE(compose_spoken_text(json::parse(record.toStdString())), spoken);
+}
+
+void TestAudio::foldToAscii_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("ascii");
+    QTest::newRow("plain") << "She applied." << QByteArray("She applied.");
+    QTest::newRow("accent") << "a café au lait" << QByteArray("a cafe au lait");
+    QTest::newRow("apostrophe") << "She’s here" << QByteArray("She's here");
+    QTest::newRow("double quotes") << "“quoted”" << QByteArray("\"quoted\"");
+    QTest::newRow("dashes") << "well–known — really" << QByteArray("well-known - really");
+    QTest::newRow("diaeresis") << "naïve Zoë" << QByteArray("naive Zoe");
+    QTest::newRow("sharp s and ligature") << "Straße, œuvre" << QByteArray("Strasse, oeuvre");
+    QTest::newRow("ellipsis") << "wait…" << QByteArray("wait...");
+    QTest::newRow("japanese dropped") << "go 行く" << QByteArray("go   ");
+}
+
+void TestAudio::foldToAscii() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, ascii);
+    QCOMPARE(QByteArray::fromStdString(fold_to_ascii(text)), ascii);
+}
+
+void TestAudio::wavHeaderDescribesThePcm() {
+    const std::int16_t samples[] = {0, 1000, -1000};
+    const AudioClip wav = wav_from_pcm16(samples, 3, 16000, 1);
+    QCOMPARE(wav.size(), std::size_t{44 + 6});
+    const QByteArray bytes(reinterpret_cast<const char*>(wav.data()), static_cast<qsizetype>(wav.size()));
+    QCOMPARE(bytes.left(4), QByteArray("RIFF"));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 4), quint32(42));
+    QCOMPARE(bytes.mid(8, 8), QByteArray("WAVEfmt "));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 22), quint16(1));      // channels
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 24), quint32(16000));  // rate
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 28), quint32(32000));  // bytes per second
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 34), quint16(16));     // bits
+    QCOMPARE(bytes.mid(36, 4), QByteArray("data"));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 40), quint32(6));
+    QCOMPARE(qFromLittleEndian<qint16>(bytes.constData() + 46), qint16(1000));
+    QCOMPARE(qFromLittleEndian<qint16>(bytes.constData() + 48), qint16(-1000));
+}
+
+void TestAudio::buttonFollowsTheWordsStates() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    QuizApp* quiz = open_quiz(make_words(3));
+    QVERIFY(!quiz->play_audio_btn->isEnabled());
+    quiz->show_answer_btn->click();
+    QVERIFY(quiz->play_audio_btn->isEnabled());
+    quiz->play_audio_btn->click();
+    QCOMPARE(audio.engine->texts, QStringList{"w0. Derivatives: d0. Example: Example 0."});
+    quiz->correct_btn->click();
+    QVERIFY(quiz->play_audio_btn->isEnabled());
+    quiz->next_btn->click();
+    QVERIFY(!quiz->play_audio_btn->isEnabled());
+    // The clip of the earlier word goes on, and so does the blink.
+    QCOMPARE(quiz->audio_status_label->text(), PLAYING_TEXT);
+    QVERIFY(quiz->speech->blinking());
+}
+
+void TestAudio::pressFollowsTheSchedule() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    QuizApp* quiz = quiz_with_answer_shown();
+    SpeechControl& speech = *quiz->speech;
+    ColoredLabel& status = *quiz->audio_status_label;
+    QCOMPARE(status.text(), QString());
+    QCOMPARE(status.colors().foreground, QStringLiteral("green"));
+
+    quiz->play_audio_btn->click();  // t = 0
+    QCOMPARE(audio.player->plays, 1);
+    QCOMPARE(status.text(), QStringLiteral("🔊 再生中..."));
+    QCOMPARE(status.colors().foreground, QStringLiteral("gray"));
+    QVERIFY(speech.blinking());
+    QVERIFY(speech.blink_remaining_ms() > 400 && speech.blink_remaining_ms() <= 500);
+    QCOMPARE(speech.pending_end_checks(), 1);
+    QVERIFY(speech.soonest_end_check_ms() > 900 && speech.soonest_end_check_ms() <= 1000);
+
+    quiz->animate_audio_status();  // t = 500
+    QCOMPARE(status.colors().foreground, QStringLiteral("green"));
+    quiz->animate_audio_status();  // t = 1000
+    QCOMPARE(status.colors().foreground, QStringLiteral("gray"));
+    quiz->check_audio_end();  // still playing: another check 500 ms on
+    QCOMPARE(status.text(), PLAYING_TEXT);
+    QCOMPARE(speech.pending_end_checks(), 2);  // the first one has not fired itself yet
+
+    audio.player->playing = false;
+    quiz->check_audio_end();
+    QCOMPARE(status.text(), QString());
+    QCOMPARE(status.colors().foreground, QStringLiteral("green"));
+    QVERIFY(!speech.blinking());
+    QCOMPARE(quiz->dark_mode(), false);
+    QVERIFY(dialogs->shown.isEmpty());
+}
+
+void TestAudio::secondPressRestartsTheBlink() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    QuizApp* quiz = quiz_with_answer_shown();
+    quiz->play_audio_btn->click();
+    quiz->animate_audio_status();
+    QCOMPARE(quiz->audio_status_label->colors().foreground, QStringLiteral("green"));
+    quiz->play_audio_btn->click();
+    QCOMPARE(audio.player->plays, 2);
+    QCOMPARE(quiz->audio_status_label->colors().foreground, QStringLiteral("gray"));
+    QVERIFY(quiz->speech->blinking());
+    const auto blink_timers = quiz->speech->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    int active_blinks = 0;
+    for (QTimer* t : blink_timers) active_blinks += t->isActive() && t->objectName() != "end_check";
+    QCOMPARE(active_blinks, 1);
+    QCOMPARE(quiz->speech->pending_end_checks(), 2);  // each press has its own chain
+}
+
+void TestAudio::failedPressWhileIdleLeavesNothingRunning() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    audio.engine->failure = QStringLiteral("engine unavailable");
+    QuizApp* quiz = quiz_with_answer_shown();
+    quiz->play_audio_btn->click();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("error"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("音声エラー"));
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("音声の再生に失敗しました。\nengine unavailable"));
+    QCOMPARE(quiz->audio_status_label->text(), QString());
+    QVERIFY(!quiz->speech->blinking());
+    QCOMPARE(quiz->speech->pending_end_checks(), 0);
+    QCOMPARE(audio.player->plays, 0);
+
+    // A clip that cannot be loaded is reported the same way.
+    audio.engine->failure.clear();
+    audio.player->load_error = "Unrecognized audio format";
+    quiz->play_audio_btn->click();
+    QCOMPARE(dialogs->shown.size(), 2);
+    QCOMPARE(dialogs->shown[1].text, QStringLiteral("音声の再生に失敗しました。\nUnrecognized audio format"));
+    QVERIFY(!quiz->speech->blinking());
+}
+
+void TestAudio::failedPressWhilePlayingLetsTheClipGoOn() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    QuizApp* quiz = quiz_with_answer_shown();
+    quiz->play_audio_btn->click();
+    quiz->animate_audio_status();
+    audio.engine->failure = QStringLiteral("busy");
+    quiz->play_audio_btn->click();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(audio.player->plays, 1);
+    QVERIFY(audio.player->playing);
+    QCOMPARE(quiz->audio_status_label->text(), PLAYING_TEXT);
+    QCOMPARE(quiz->audio_status_label->colors().foreground, QStringLiteral("green"));  // not restarted
+    QVERIFY(quiz->speech->blinking());
+    QCOMPARE(quiz->speech->pending_end_checks(), 1);
+}
+
+void TestAudio::timersRunByThemselves() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    QuizApp* quiz = quiz_with_answer_shown();
+    quiz->play_audio_btn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(quiz->audio_status_label->colors().foreground, QStringLiteral("green"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(audio.player->questions >= 1, 3000);  // the first end check ran
+    QCOMPARE(quiz->audio_status_label->text(), PLAYING_TEXT);
+    audio.player->playing = false;
+    QTRY_COMPARE_WITH_TIMEOUT(quiz->audio_status_label->text(), QString(), 3000);
+    QVERIFY(!quiz->speech->blinking());
+    QTRY_COMPARE_WITH_TIMEOUT(quiz->speech->pending_end_checks(), 0, 3000);
+}
+
+void TestAudio::closingTheWindowStopsItsTimers() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    QuizApp* quiz = quiz_with_answer_shown();
+    quiz->play_audio_btn->click();
+    QPointer<SpeechControl> speech = quiz->speech;
+    quiz->exit_btn->click();
+    flush_deletes();
+    QVERIFY(speech.isNull());
+    const int questions = audio.player->questions;
+    QTest::qWait(1300);  // past the first end check and two blink steps
+    QCOMPARE(audio.player->questions, questions);
+    QVERIFY(audio.player->playing);  // leaving does not stop the speech
+}
+
+void TestAudio::switchingLeavesTheNewStatusLineEmpty() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    save_result(words[1], false);
+    QuizApp* quiz = open_quiz(load_words());
+    quiz->show_answer_btn->click();
+    quiz->play_audio_btn->click();
+    quiz->review_btn->click();
+    ReviewApp* review = current_quiz<ReviewApp>();
+    QVERIFY(review);
+    QCOMPARE(review->audio_status_label->text(), QString());
+    QCOMPARE(review->audio_status_label->colors().background, QStringLiteral("mistyrose"));
+    QVERIFY(!review->speech->blinking());
+    // The review speaks its own word with the same machinery.
+    review->show_answer_btn->click();
+    review->play_audio_btn->click();
+    QCOMPARE(audio.engine->texts.last(), QStringLiteral("w1. Derivatives: d1. Example: Example 1."));
+    QCOMPARE(review->audio_status_label->text(), PLAYING_TEXT);
+}
+
+void TestAudio::flitePlaysThroughSdlMixer() {
+    // The real engine and the real player (CTest selects SDL's dummy driver).
+    FliteEngine engine;
+    const AudioClip clip = engine.synthesize(
+        QStringLiteral("apply. Derivatives: application, applicant, applicable. Example: She decided to apply for a "
+                       "scholarship to study abroad."));
+    QVERIFY(clip.size() > 44 + 16000 * 2);  // more than a second of 16 kHz mono
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(clip.data()), 4), QByteArray("RIFF"));
+    SdlMixerPlayer player;
+    const std::string error = player.open();
+    QVERIFY2(error.empty(), error.c_str());
+    player.play(clip);
+    QVERIFY(player.is_playing());
+    // A clip that is not audio is refused with the library's message, and the
+    // clip already playing goes on.
+    try {
+        player.play(AudioClip{'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
+        QFAIL("garbage was accepted as audio");
+    } catch (const AudioError& e) {
+        QVERIFY(std::string(e.what()).size() > 0);
+    }
+    QVERIFY(player.is_playing());
+}
+
+QTEST_MAIN(TestAudio)
+#include "test_audio.moc"
