@@ -45,6 +45,7 @@ private slots:
     void unusableLogIsNeverOverwritten();
     void folderInTheWayFailsCleanly();
     void deletedDataFolderIsCreatedAgain();
+    void deepestWordRecordStillFitsTheLog();
     void timestamps_data();
     void timestamps();
     void currentTimestampIsLocalMicroseconds();
@@ -227,6 +228,23 @@ void TestDataManager::deletedDataFolderIsCreatedAgain() {
     const json::Value log = read_log();
     QCOMPARE(log.items().size(), std::size_t{1});
     QCOMPARE(log.items()[0].find("word_data")->find("word")->text(), std::string("c"));
+}
+
+void TestDataManager::deepestWordRecordStillFitsTheLog() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    // The deepest list the word list may hold: the array, the record, then arrays.
+    const std::size_t inner = json::MAX_DEPTH - 2;
+    const QByteArray nested = QByteArray(static_cast<qsizetype>(inner), '[') + QByteArray(static_cast<qsizetype>(inner), ']');
+    write_bytes("premium_words.json", "[{\"word\": \"deep\", \"x\": " + nested + "}]");
+    const WordList words = load_words();
+    QCOMPARE(words.size(), std::size_t{1});
+    QVERIFY(dialogs->shown.isEmpty());
+    save_result(words[0], false);
+    save_result(words[0], false);  // the log, two levels deeper, is read back
+    const WordList review = load_recent_incorrect_words();
+    QCOMPARE(review.size(), std::size_t{1});
+    QCOMPARE(review[0], words[0]);
 }
 
 void TestDataManager::timestamps_data() {

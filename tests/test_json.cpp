@@ -21,6 +21,8 @@ private slots:
     void stringsAreEscapedAsTheLogKeepsThem();
     void invalidTextIsRejected_data();
     void invalidTextIsRejected();
+    void scalarDocumentsMayHaveSpaceAround_data();
+    void scalarDocumentsMayHaveSpaceAround();
     void nestingIsCapped();
     void keysKeepOrderAndLastDuplicateWins();
     void emptyContainersStayOnTheirLine();
@@ -75,6 +77,8 @@ void TestJson::numbersKeepTheirForm_data() {
     QTest::newRow("long fraction") << "0.1000000000000000055511151231257827" << "0.1";
     QTest::newRow("scientific input") << "2.5e-7" << "2.5e-07";
     QTest::newRow("underflow reads as zero") << "1e-400" << "0.0";
+    QTest::newRow("long underflow without exponent") << "0." + QString(400, '0') + "1" << "0.0";
+    QTest::newRow("negative underflow") << "-1e-400" << "-0.0";
 }
 
 void TestJson::numbersKeepTheirForm() {
@@ -119,6 +123,9 @@ void TestJson::invalidTextIsRejected_data() {
     QTest::newRow("bare point") << QByteArray("[1.]");
     QTest::newRow("lone minus") << QByteArray("[-]");
     QTest::newRow("bad literal") << QByteArray("[tru]");
+    QTest::newRow("short null") << QByteArray("[nul]");
+    QTest::newRow("long null") << QByteArray("[nullx]");
+    QTest::newRow("top-level long null") << QByteArray("nulll");
     QTest::newRow("trailing value") << QByteArray("[1] 2");
     QTest::newRow("trailing bracket") << QByteArray("[1]]");
     QTest::newRow("unclosed") << QByteArray("[1, 2");
@@ -127,11 +134,30 @@ void TestJson::invalidTextIsRejected_data() {
     QTest::newRow("single quotes") << QByteArray("['a']");
     QTest::newRow("NaN") << QByteArray("[NaN]");
     QTest::newRow("out of range") << QByteArray("[1e400]");
+    QTest::newRow("out of range despite e-") << QByteArray("[1" + QByteArray(400, '0') + "e-10]");
+    QTest::newRow("second scalar") << QByteArray("1 2");
+    QTest::newRow("second string") << QByteArray("\"a\" \"b\"");
+    QTest::newRow("scalar then bracket") << QByteArray("8[");
 }
 
 void TestJson::invalidTextIsRejected() {
     QFETCH(QByteArray, text);
     QVERIFY_THROWS_EXCEPTION(ParseError, parse(text.toStdString()));
+}
+
+void TestJson::scalarDocumentsMayHaveSpaceAround_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("null with trailing space") << QByteArray("null ") << "null";
+    QTest::newRow("number in space") << QByteArray(" \n 12 \t") << "12";
+    QTest::newRow("string with spaces and brackets") << QByteArray("\"a [b] {c}\"") << "\"a [b] {c}\"";
+    QTest::newRow("true") << QByteArray("true") << "true";
+}
+
+void TestJson::scalarDocumentsMayHaveSpaceAround() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, written);
+    QCOMPARE(QString::fromStdString(to_layout_text(parse(text.toStdString()))), written);
 }
 
 void TestJson::nestingIsCapped() {

@@ -46,6 +46,7 @@ private slots:
     void leavingSavesThePositionOfTheWordOnShow();
     void unreadableLogKeepsTheAnswerOpen();
     void blockedDataFolderKeepsTheAnswerOpen();
+    void progressThatCannotBeSavedNeverDoublesAnAnswer();
     void singleIncompleteRecord();
     void markButtonsSitFiftyPixelsFromTheEdges();
     void widgetsWearTheirColours();
@@ -278,6 +279,21 @@ void TestQuizApp::blockedDataFolderKeepsTheAnswerOpen() {
     QCOMPARE(read_bytes("Kelvarin"), QByteArray("in the way"));
     flush_deletes();
     QVERIFY(live_quiz_windows().isEmpty());
+}
+
+void TestQuizApp::progressThatCannotBeSavedNeverDoublesAnAnswer() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* app = open_quiz(make_words(3));
+    QVERIFY(QDir().mkpath(kProgress));  // a folder where the progress file should be
+    answer(*app, true);
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    QVERIFY2(dialogs->shown[0].text.contains("進捗ファイル"), qPrintable(dialogs->shown[0].text));
+    QCOMPARE(frame_state(*app), QStringLiteral("---N"));  // the answer is taken once
+    app->correct_btn->click();
+    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{1});
+    QVERIFY(QFileInfo(kProgress).isDir());
 }
 
 void TestQuizApp::singleIncompleteRecord() {

@@ -138,27 +138,68 @@ std::string_view trim_token(std::string_view raw) {
     return raw.substr(0, end);
 }
 
+namespace {
+
+// The power of ten of a number token's first significant digit (saturating),
+// or nullopt for zero. Tells an overflow from an underflow.
+std::optional<long long> decimal_exponent(std::string_view t) {
+    if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+    const auto e = t.find_first_of("eE");
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = t.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+        for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
+        if (negative) exponent = -exponent;
+        t = t.substr(0, e);
+    }
+    const auto point = t.find('.');
+    const std::string_view whole = t.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (whole[i] != '0') return exponent + static_cast<long long>(whole.size() - 1 - i);
+    for (std::size_t i = 0; i < fraction.size(); ++i)
+        if (fraction[i] != '0') return exponent - static_cast<long long>(i + 1);
+    return std::nullopt;
+}
+
+}  // namespace
+
 double parse_real(std::string_view token) {
     double d = 0;
     const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), d);
     if (ec == std::errc::result_out_of_range) {
         // Too small for a double reads as zero, as in every JSON reader; too large cannot be kept.
-        const auto e = token.find_first_of("eE");
-        if (e != std::string_view::npos && token.substr(e + 1).starts_with('-'))
-            return token.starts_with('-') ? -0.0 : 0.0;
+        const auto exponent = decimal_exponent(token);
+        if (exponent && *exponent < 0) return token.starts_with('-') ? -0.0 : 0.0;
         throw ParseError("数値が大きすぎます");
     }
     if (ec != std::errc() || ptr != token.data() + token.size()) throw_parse_error(simdjson::NUMBER_ERROR);
     return d;
 }
 
+bool is_single_token(od::document& doc, std::string_view text) {
+    std::string_view token;
+    check(doc.raw_json_token().get(token));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    // The token begins at the first structural character and runs to the next
+    // one (or the end); the whole text may only add white space around it.
+    const auto start = static_cast<std::size_t>(token.data() - text.data());
+    for (std::size_t i = 0; i < start; ++i)
+        if (!blank(text[i])) return false;
+    for (std::size_t i = start + token.size(); i < text.size(); ++i)
+        if (!blank(text[i])) return false;
+    return true;
+}
+
 void reject_bom(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) throw ParseError("先頭にバイト順マーク（BOM）があります");
 }
 
-void prepare_parser(od::parser& parser, std::size_t size) {
+void prepare_parser(od::parser& parser, std::size_t size, std::size_t max_depth) {
     // simdjson's own limit sits just above ours so our clearer check fires first.
-    constexpr std::size_t depth = MAX_DEPTH + 2;
+    const std::size_t depth = max_depth + 2;
     if (parser.capacity() < size || parser.max_depth() != depth) check(parser.allocate(size, depth));
 }
 
@@ -199,13 +240,15 @@ private:
     Value result_;
 };
 
-Value parse_with(od::parser& parser, const char* data, std::size_t size, std::size_t capacity) {
-    reject_bom(std::string_view(data, size));
-    prepare_parser(parser, size);
+Value parse_with(od::parser& parser, const char* data, std::size_t size, std::size_t capacity,
+                 std::size_t max_depth) {
+    const std::string_view text(data, size);
+    reject_bom(text);
+    prepare_parser(parser, size, max_depth);
     od::document doc;
     check(parser.iterate(data, size, capacity).get(doc));
     TreeBuilder builder;
-    walk_document(doc, builder);
+    walk_document(doc, builder, text, max_depth);
     return builder.take();
 }
 

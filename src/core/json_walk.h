@@ -29,8 +29,8 @@ std::string_view trim_token(std::string_view raw);
 // mantissas). Throws ParseError for a magnitude beyond double's range.
 double parse_real(std::string_view token);
 
-inline std::string_view number_token(od::value& v) { return trim_token(v.raw_json_token()); }
-inline std::string_view number_token(od::document& doc) {
+inline std::string_view token_text(od::value& v) { return trim_token(v.raw_json_token()); }
+inline std::string_view token_text(od::document& doc) {
     std::string_view token;
     check(doc.raw_json_token().get(token));
     return trim_token(token);
@@ -42,7 +42,7 @@ inline bool at_end(od::document& doc) { return doc.current_location().error() ==
 // Reads a number token into the sink: integers as their digits, the rest as doubles.
 template <class Sink, class V>
 void walk_number(V& v, Sink& sink) {
-    const std::string_view token = number_token(v);
+    const std::string_view token = token_text(v);
     switch (classify_number(token)) {
     case NumberToken::Integer:
         sink.integer(token);
@@ -75,13 +75,11 @@ void walk_scalar(V& v, od::json_type type, Sink& sink) {
         sink.boolean(b);
         return;
     }
-    case od::json_type::null: {
-        bool is_null = false;
-        check(v.is_null().get(is_null));
-        if (!is_null) throw_parse_error(simdjson::N_ATOM_ERROR);
+    case od::json_type::null:
+        // Compared as text: simdjson 3.0 refuses a top-level null followed by white space.
+        if (token_text(v) != "null") throw_parse_error(simdjson::N_ATOM_ERROR);
         sink.null();
         return;
-    }
     case od::json_type::array:
     case od::json_type::object:
         break;
@@ -90,8 +88,8 @@ void walk_scalar(V& v, od::json_type type, Sink& sink) {
 }
 
 template <class Sink>
-void walk_value(od::value v, Sink& sink, std::size_t depth) {
-    if (depth > MAX_DEPTH) throw_too_deep();
+void walk_value(od::value v, Sink& sink, std::size_t depth, std::size_t max_depth) {
+    if (depth > max_depth) throw_too_deep();
     od::json_type type;
     check(v.type().get(type));
     if (type == od::json_type::array) {
@@ -101,7 +99,7 @@ void walk_value(od::value v, Sink& sink, std::size_t depth) {
         for (auto element : array) {
             od::value child;
             check(element.get(child));
-            walk_value(child, sink, depth + 1);
+            walk_value(child, sink, depth + 1, max_depth);
         }
         sink.end_container();
     } else if (type == od::json_type::object) {
@@ -114,7 +112,7 @@ void walk_value(od::value v, Sink& sink, std::size_t depth) {
             std::string_view key;
             check(f.unescaped_key().get(key));
             sink.key(key);
-            walk_value(f.value(), sink, depth + 1);
+            walk_value(f.value(), sink, depth + 1, max_depth);
         }
         sink.end_container();
     } else {
@@ -122,18 +120,22 @@ void walk_value(od::value v, Sink& sink, std::size_t depth) {
     }
 }
 
-// Walks a whole document (any top-level type) and insists nothing follows it.
+// Whether `text` holds nothing but the scalar token that starts it.
+bool is_single_token(od::document& doc, std::string_view text);
+
+// Walks a whole document `text` (any top-level type) and insists nothing
+// follows it.
 template <class Sink>
-void walk_document(od::document& doc, Sink& sink) {
+void walk_document(od::document& doc, Sink& sink, std::string_view text, std::size_t max_depth) {
     od::json_type type;
     check(doc.type().get(type));
     if (type == od::json_type::array || type == od::json_type::object) {
         od::value v;
         check(doc.get_value().get(v));
-        walk_value(v, sink, 1);
+        walk_value(v, sink, 1, max_depth);
         if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
     } else {
-        // simdjson itself rejects anything after a scalar document.
+        if (!is_single_token(doc, text)) throw_parse_error(simdjson::TRAILING_CONTENT);
         walk_scalar(doc, type, sink);
     }
 }
@@ -141,10 +143,11 @@ void walk_document(od::document& doc, Sink& sink) {
 // Rejects a leading byte-order mark, which the files must not carry.
 void reject_bom(std::string_view text);
 
-// A parser sized for `size` bytes with the program's depth cap.
-void prepare_parser(od::parser& parser, std::size_t size);
+// A parser sized for `size` bytes whose own depth limit sits above `max_depth`.
+void prepare_parser(od::parser& parser, std::size_t size, std::size_t max_depth);
 
 // Parses a padded buffer into a tree with a parser the caller reuses.
-Value parse_with(od::parser& parser, const char* data, std::size_t size, std::size_t capacity);
+Value parse_with(od::parser& parser, const char* data, std::size_t size, std::size_t capacity,
+                 std::size_t max_depth = MAX_DEPTH);
 
 }  // namespace kelvarin::json::detail

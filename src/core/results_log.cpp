@@ -12,12 +12,16 @@ using namespace json::detail;
 
 namespace {
 
+// Entries hold their word record two levels down (the array, the entry), so
+// a record as deep as the word list allows still fits.
+constexpr std::size_t LOG_MAX_DEPTH = json::MAX_DEPTH + 2;
+
 // Copies the members of the top-level array in `bytes` into the open array of
 // `writer`. Throws json::ParseError.
 void copy_array_members(const PaddedBytes& bytes, json::LayoutWriter& writer) {
     reject_bom(bytes.view());
     od::parser parser;
-    prepare_parser(parser, bytes.size);
+    prepare_parser(parser, bytes.size, LOG_MAX_DEPTH);
     od::document doc;
     check(parser.iterate(bytes.data(), bytes.size, bytes.capacity()).get(doc));
     od::json_type type;
@@ -28,7 +32,7 @@ void copy_array_members(const PaddedBytes& bytes, json::LayoutWriter& writer) {
     for (auto element : array) {
         od::value entry;
         check(element.get(entry));
-        walk_value(entry, writer, 2);
+        walk_value(entry, writer, 2, LOG_MAX_DEPTH);
     }
     if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
 }
@@ -61,7 +65,7 @@ void for_each_entry_newest_first(const std::string& path, const std::function<bo
     const PaddedBytes bytes = read_file(path, simdjson::SIMDJSON_PADDING);
     reject_bom(bytes.view());
     od::parser parser;
-    prepare_parser(parser, bytes.size);
+    prepare_parser(parser, bytes.size, LOG_MAX_DEPTH);
     od::document doc;
     check(parser.iterate(bytes.data(), bytes.size, bytes.capacity()).get(doc));
     od::json_type type;
@@ -92,7 +96,7 @@ void for_each_entry_newest_first(const std::string& path, const std::function<bo
         // The bytes after an entry (the rest of the log, then the padding)
         // serve as the parser's padding.
         const auto capacity = static_cast<std::size_t>(end_of_buffer - it->data());
-        if (visit(parse_with(parser, it->data(), it->size(), capacity))) return;
+        if (visit(parse_with(parser, it->data(), it->size(), capacity, LOG_MAX_DEPTH))) return;
     }
 }
 

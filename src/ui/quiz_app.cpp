@@ -59,9 +59,10 @@ void QuizApp::record(bool correct) {
     try {
         save_progress(index_);
     } catch (const FileError& e) {
+        // The answer is in the log: it must not be taken twice, so the quiz
+        // moves on; the position is saved again at the next mark or on leaving.
         dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("進捗ファイル")) +
                                                          QStringLiteral("\n解答は結果ファイルに保存されています。"));
-        return;
     }
     correct_btn->setEnabled(false);
     incorrect_btn->setEnabled(false);
