@@ -17,8 +17,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev flite1-dev
   # fonts: "Arial" -> Liberation Sans, Japanese glyphs, colour emoji
   fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji
-  # word-list checks in the tests, benchmarks
-  hunspell-en-us libbenchmark-dev
+  # the word-list test's dictionary, benchmarks
+  wamerican libbenchmark-dev
 )
 
 missing=()
