@@ -240,6 +240,12 @@ private:
     Value result_;
 };
 
+Value build_value(od::value v, std::size_t max_depth) {
+    TreeBuilder builder;
+    walk_value(v, builder, 1, max_depth);
+    return builder.take();
+}
+
 Value parse_with(od::parser& parser, const char* data, std::size_t size, std::size_t capacity,
                  std::size_t max_depth) {
     const std::string_view text(data, size);

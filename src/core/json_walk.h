@@ -146,6 +146,9 @@ void reject_bom(std::string_view text);
 // A parser sized for `size` bytes whose own depth limit sits above `max_depth`.
 void prepare_parser(od::parser& parser, std::size_t size, std::size_t max_depth);
 
+// One value (and what it holds) as a tree.
+Value build_value(od::value v, std::size_t max_depth);
+
 // Parses a padded buffer into a tree with a parser the caller reuses.
 Value parse_with(od::parser& parser, const char* data, std::size_t size, std::size_t capacity,
                  std::size_t max_depth = MAX_DEPTH);

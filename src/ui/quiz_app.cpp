@@ -4,6 +4,7 @@
 #include "core/data_manager.h"
 #include "core/dialogs.h"
 #include "ui/review_app.h"
+#include "ui/stats.h"
 #include "ui/store_messages.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ QuizApp::QuizApp(QuizWindow* root, WordList words)
 
     connect(review_btn, &QPushButton::clicked, this, [this] { launch_review_mode(this->root, dark_mode()); });
     connect(toggle_theme_btn, &QPushButton::clicked, this, [this] { toggle_theme(); });
+    connect(stats_btn, &QPushButton::clicked, this, [] { show_daily_stats(); });
 
     next_question();
 }
@@ -77,11 +79,17 @@ void QuizApp::exit_quiz() {
         set_progress(progress_bar, static_cast<double>(index_ - 1));
         dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("進捗ファイル")) +
                                                          QStringLiteral("\n今回の位置は保存されていません。"));
-        root->destroy();
+        quit_program();
         return;
     }
     set_progress(progress_bar, static_cast<double>(index_ - 1));
     dialogs().show_info(QStringLiteral("終了"), QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
+    quit_program();
+}
+
+void QuizApp::quit_program() {
+    // Chart windows end with the program rather than keep it running.
+    close_chart_windows();
     root->destroy();
 }
 

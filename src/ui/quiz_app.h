@@ -30,6 +30,9 @@ public:
     StyledProgressBar* progress_bar = nullptr;
 
 private:
+    // Closes this window and any chart windows: the end of the program.
+    void quit_program();
+
     long long counter_ = 1;
     std::optional<ThemeSwitch> theme_;  // set once its buttons exist
 };

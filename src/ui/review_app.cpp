@@ -4,6 +4,7 @@
 #include "core/data_manager.h"
 #include "core/dialogs.h"
 #include "ui/quiz_app.h"
+#include "ui/stats.h"
 
 namespace kelvarin {
 
@@ -86,7 +87,10 @@ void launch_review_mode(QuizWindow* current_root, bool dark_mode) {
 
 void launch_normal_mode(bool dark_mode) {
     WordList words = load_words();
-    if (words.empty()) return;  // no window is left, so the program ends
+    if (words.empty()) {
+        close_chart_windows();  // no quiz window is left, so the program ends
+        return;
+    }
     auto* quiz = new QuizApp(new QuizWindow, std::move(words));
     if (dark_mode) quiz->toggle_theme();
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The per-day tally behind the statistics chart: answers and right answers
+// per calendar day, and the day's correct rate rounded to one decimal.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvarin {
+
+struct DayStats {
+    std::string date;  // the first ten characters of the time stamps
+    long long total = 0;
+    long long correct = 0;
+    double rate() const;  // correct / total * 100, to one decimal
+};
+
+class DailyTally {
+public:
+    // Counts one answer on the day of `timestamp` (its first ten characters).
+    void add(std::string_view timestamp, bool correct);
+    // The days in ascending order of their date strings.
+    std::vector<DayStats> days() const;
+
+private:
+    std::map<std::string, DayStats, std::less<>> days_;
+};
+
+// correct / total * 100 in double precision, rounded to the one-decimal value
+// nearest the exact double, an exact tie going to the even digit.
+double correct_rate(long long correct, long long total);
+
+// Tallies the results log in `path`, entry by entry, without building it
+// whole. Throws FileError for a log that cannot be read or used: not a JSON
+// array, or an entry without a string "timestamp" or without "correct".
+std::vector<DayStats> tally_results_log(const std::string& path);
+
+}  // namespace kelvarin
