@@ -54,7 +54,8 @@ QValueAxis* value_axis(const QString& title, const QString& colour_name) {
     return axis;
 }
 
-// The range an axis takes from its data, with a little room around it.
+// The range an axis takes from its data, with a little room around it; an
+// axis whose data starts at zero (the bars) starts there too.
 void fit(QValueAxis* axis, double low, double high) {
     if (low > high) {
         axis->setRange(0, 1);
@@ -62,7 +63,7 @@ void fit(QValueAxis* axis, double low, double high) {
     }
     const double span = high - low;
     const double pad = span > 0 ? span * 0.05 : std::max(1.0, std::abs(high) * 0.05);
-    axis->setRange(low - pad, high + pad);
+    axis->setRange(low == 0 ? 0 : low - pad, high + pad);
     axis->applyNiceNumbers();
 }
 

@@ -1,0 +1,277 @@
+// The daily tally, the rate rounding and the chart window.
+
+#include "core/daily_stats.h"
+#include "core/file_io.h"
+#include "core/data_manager.h"
+#include "core/process_log.h"
+#include "quiz_test_support.h"
+#include "test_support.h"
+#include "ui/stats.h"
+#include "ui/x11_colors.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QLegend>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QtTest>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+const QString kResults = QString::fromStdString(RESULTS_FILE);
+
+QList<QChartView*> chart_windows_open() {
+    QList<QChartView*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<QChartView*>(w); v && v->isVisible()) out << v;
+    return out;
+}
+
+// A log with one entry per (timestamp, correct) pair.
+QByteArray log_of(const QList<QPair<QString, bool>>& answers) {
+    QStringList entries;
+    for (const auto& [stamp, correct] : answers)
+        entries << QStringLiteral(R"({"word_data": {"word": "w"}, "correct": %1, "timestamp": "%2"})")
+                       .arg(correct ? "true" : "false", stamp);
+    return ("[" + entries.join(",\n") + "]").toUtf8();
+}
+
+template <class Axis>
+Axis* axis_at(QChart* chart, Qt::Alignment where) {
+    for (QAbstractAxis* a : chart->axes())
+        if (a->alignment() == where) return qobject_cast<Axis*>(a);
+    return nullptr;
+}
+
+}  // namespace
+
+class TestStats : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        install_process_log();
+        choose_chart_font_family();
+    }
+    void cleanup() {
+        close_chart_windows();
+        close_all_windows();
+    }
+
+    void rateRounding_data();
+    void rateRounding();
+    void tally_data();
+    void tally();
+    void unusableLogsGiveNoTally_data();
+    void unusableLogsGiveNoTally();
+    void noLogShowsTheDialogAndNoChart();
+    void chartShowsThreeDays();
+    void emptyLogGivesAnEmptyChart();
+    void unusableLogIsReportedAndLeftAlone();
+    void chartsCloseWithTheProgram();
+};
+
+void TestStats::rateRounding_data() {
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<double>("rate");
+    QTest::newRow("1/16: tie to even") << 1 << 16 << 6.2;
+    QTest::newRow("5/16") << 5 << 16 << 31.2;
+    QTest::newRow("7/16") << 7 << 16 << 43.8;
+    QTest::newRow("3/16") << 3 << 16 << 18.8;
+    QTest::newRow("23/80: just below the tie") << 23 << 80 << 28.7;
+    QTest::newRow("49/80: just above the tie") << 49 << 80 << 61.3;
+    QTest::newRow("49/400") << 49 << 400 << 12.2;
+    QTest::newRow("all wrong") << 0 << 7 << 0.0;
+    QTest::newRow("all right") << 7 << 7 << 100.0;
+    QTest::newRow("two thirds") << 2 << 3 << 66.7;
+}
+
+void TestStats::rateRounding() {
+    QFETCH(int, correct);
+    QFETCH(int, total);
+    QFETCH(double, rate);
+    QCOMPARE(correct_rate(correct, total), rate);
+}
+
+void TestStats::tally_data() {
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QStringList>("days");  // "date total correct"
+    QTest::newRow("empty array") << QByteArray("[]") << QStringList{};
+    QTest::newRow("one day") << log_of({{"2026-12-01T08:00:00", true}, {"2026-12-01T09:00:00.5", false}})
+                             << QStringList{"2026-12-01 2 1"};
+    QTest::newRow("a gap between days stays out") << log_of({{"2026-12-01T08:00:00", true}, {"2026-12-03T08:00:00", true}})
+                                                  << QStringList{"2026-12-01 1 1", "2026-12-03 1 1"};
+    QTest::newRow("days sorted") << log_of({{"2026-12-09T08:00:00", false}, {"2026-11-30T23:59:59", true}, {"2026-12-09T10:00:00", true}})
+                                 << QStringList{"2026-11-30 1 1", "2026-12-09 2 1"};
+    QTest::newRow("short time stamp") << log_of({{"2026-1", true}}) << QStringList{"2026-1 1 1"};
+    QTest::newRow("first ten characters, not bytes") << log_of({{"２０２６年１２月１５日です", true}})
+                                                     << QStringList{"２０２６年１２月１５ 1 1"};
+    QTest::newRow("hand-written truth values")
+        << QByteArray(R"([{"timestamp": "2026-12-01T1", "correct": 1}, {"timestamp": "2026-12-01T2", "correct": null},
+                         {"timestamp": "2026-12-01T3", "correct": "yes"}, {"timestamp": "2026-12-01T4", "correct": 0}])")
+        << QStringList{"2026-12-01 4 2"};
+}
+
+void TestStats::tally() {
+    QFETCH(QByteArray, log);
+    QFETCH(QStringList, days);
+    ScopedWorkDir dir;
+    write_bytes(kResults, log);
+    QStringList got;
+    for (const DayStats& d : tally_results_log(RESULTS_FILE))
+        got << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(d.date)).arg(d.total).arg(d.correct);
+    QCOMPARE(got, days);
+}
+
+void TestStats::unusableLogsGiveNoTally_data() {
+    QTest::addColumn<QByteArray>("log");
+    QTest::newRow("not json") << QByteArray("[{");
+    QTest::newRow("not an array") << QByteArray(R"({"timestamp": "2026-12-01", "correct": true})");
+    QTest::newRow("entry not an object") << QByteArray(R"([["2026-12-01", true]])");
+    QTest::newRow("no time stamp") << QByteArray(R"([{"correct": true}])");
+    QTest::newRow("time stamp not text") << QByteArray(R"([{"timestamp": 20261201, "correct": true}])");
+    QTest::newRow("no verdict") << QByteArray(R"([{"timestamp": "2026-12-01T08:00:00"}])");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]");
+}
+
+void TestStats::unusableLogsGiveNoTally() {
+    QFETCH(QByteArray, log);
+    ScopedWorkDir dir;
+    write_bytes(kResults, log);
+    QVERIFY_THROWS_EXCEPTION(FileError, tally_results_log(RESULTS_FILE));
+}
+
+void TestStats::noLogShowsTheDialogAndNoChart() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* quiz = open_quiz(make_words(3));
+    quiz->stats_btn->click();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("統計"));
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("まだ記録がありません。"));
+    QVERIFY(chart_windows_open().isEmpty());
+}
+
+void TestStats::chartShowsThreeDays() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes(kResults, log_of({{"2026-12-01T08:00:00", true},
+                                  {"2026-12-01T08:01:00", false},
+                                  {"2026-12-02T08:00:00", true},
+                                  {"2026-12-05T08:00:00", false},
+                                  {"2026-12-05T08:00:01", false},
+                                  {"2026-12-05T08:00:02", true},
+                                  {"2026-12-05T08:00:03", true},
+                                  {"2026-12-05T08:00:04", true}}));
+    QuizApp* quiz = open_quiz(make_words(3));
+    quiz->stats_btn->click();
+    QVERIFY(dialogs->shown.isEmpty());
+    const QList<QChartView*> views = chart_windows_open();
+    QCOMPARE(views.size(), 1);
+    QChart* chart = views[0]->chart();
+    QCOMPARE(chart->title(), QStringLiteral("日別の解答数と正解率"));
+    QVERIFY(!chart->legend()->isVisible());
+    QCOMPARE(chart->titleFont().family(), chart_font_family());
+
+    QBarSeries* bars = nullptr;
+    QLineSeries* line = nullptr;
+    for (QAbstractSeries* s : chart->series()) {
+        if (auto* b = qobject_cast<QBarSeries*>(s)) bars = b;
+        if (auto* l = qobject_cast<QLineSeries*>(s)) line = l;
+    }
+    QVERIFY(bars && line);
+    QCOMPARE(bars->barSets().size(), 1);
+    QBarSet* counts = bars->barSets()[0];
+    QCOMPARE(counts->count(), 3);
+    QCOMPARE((QList<double>{counts->at(0), counts->at(1), counts->at(2)}), (QList<double>{2, 1, 5}));
+    QCOMPARE(counts->color(), x11_color("skyblue"));
+    QVERIFY(!bars->isLabelsVisible());
+    QCOMPARE(line->points(), (QList<QPointF>{{0, 50.0}, {1, 100.0}, {2, 60.0}}));
+    QCOMPARE(line->color(), x11_color("orange"));
+    QVERIFY(line->pointsVisible());
+
+    auto* dates = axis_at<QBarCategoryAxis>(chart, Qt::AlignBottom);
+    auto* count_axis = axis_at<QValueAxis>(chart, Qt::AlignLeft);
+    auto* rate_axis = axis_at<QValueAxis>(chart, Qt::AlignRight);
+    QVERIFY(dates && count_axis && rate_axis);
+    QCOMPARE(dates->categories(), (QStringList{"2026-12-01", "2026-12-02", "2026-12-05"}));
+    QCOMPARE(dates->titleText(), QStringLiteral("日付"));
+    QCOMPARE(dates->labelsAngle(), -45);
+    QCOMPARE(count_axis->titleText(), QStringLiteral("解答数"));
+    QCOMPARE(count_axis->titleBrush().color(), x11_color("skyblue"));
+    QCOMPARE(count_axis->labelsBrush().color(), x11_color("skyblue"));
+    QCOMPARE(rate_axis->titleText(), QStringLiteral("正解率（％）"));
+    QCOMPARE(rate_axis->titleBrush().color(), x11_color("orange"));
+    QCOMPARE(rate_axis->labelsBrush().color(), x11_color("orange"));
+    for (QAbstractAxis* a : chart->axes()) QVERIFY(!a->isGridLineVisible());
+    // Each value axis fits its own data, the rates not pinned to 0..100.
+    QCOMPARE(count_axis->min(), 0.0);
+    QVERIFY(count_axis->max() >= 5 && count_axis->max() < 10);
+    QVERIFY(rate_axis->min() > 0 && rate_axis->min() <= 50);
+    QVERIFY(rate_axis->max() >= 100);
+    QVERIFY(bars->attachedAxes().contains(count_axis) && line->attachedAxes().contains(rate_axis));
+
+    // A further press is a further window, read afresh.
+    save_result(make_words(1)[0], true);
+    quiz->stats_btn->click();
+    QCOMPARE(chart_windows_open().size(), 2);
+}
+
+void TestStats::emptyLogGivesAnEmptyChart() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes(kResults, "[]");
+    show_daily_stats();
+    const QList<QChartView*> views = chart_windows_open();
+    QCOMPARE(views.size(), 1);
+    QChart* chart = views[0]->chart();
+    QCOMPARE(chart->title(), QStringLiteral("日別の解答数と正解率"));
+    QCOMPARE(chart->axes().size(), 3);
+    for (QAbstractSeries* s : chart->series()) {
+        if (auto* b = qobject_cast<QBarSeries*>(s)) QCOMPARE(b->barSets()[0]->count(), 0);
+        if (auto* l = qobject_cast<QLineSeries*>(s)) QCOMPARE(l->count(), 0);
+    }
+}
+
+void TestStats::unusableLogIsReportedAndLeftAlone() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const QByteArray log = R"([{"word_data": {"word": "a"}, "correct": true}])";
+    write_bytes(kResults, log);
+    QuizApp* quiz = open_quiz(make_words(3));
+    quiz->stats_btn->click();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("error"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    QVERIFY(dialogs->shown[0].text.contains(QDir(dir.path()).filePath(kResults)));
+    QVERIFY(chart_windows_open().isEmpty());
+    QCOMPARE(read_bytes(kResults), log);
+    QCOMPARE(frame_state(*quiz), QStringLiteral("S---"));
+}
+
+void TestStats::chartsCloseWithTheProgram() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    save_result(words[0], false);
+    QuizApp* quiz = open_quiz(load_words());
+    quiz->stats_btn->click();
+    QCOMPARE(chart_windows_open().size(), 1);
+    // The chart stays open through a switch to the review and back.
+    quiz->review_btn->click();
+    current_quiz<ReviewApp>()->exit_btn->click();
+    QCOMPARE(chart_windows_open().size(), 1);
+    // Quitting the normal quiz closes it.
+    current_quiz<QuizApp>()->exit_btn->click();
+    QVERIFY(chart_windows_open().isEmpty());
+}
+
+QTEST_MAIN(TestStats)
+#include "test_stats.moc"
