@@ -1,13 +1,16 @@
 // Appending one answer to logs of growing size, against the floor: a durable
 // copy of the same file (read whole, write beside, fsync, rename).
 
+#include "core/daily_stats.h"
 #include "core/data_manager.h"
+#include "ui/stats.h"
 #include "core/file_io.h"
 #include "core/results_log.h"
 #include "log_generator.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -69,10 +72,44 @@ void BM_SelectRecentMistakes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log_text(entries).size()));
 }
 
+void BM_Tally(benchmark::State& state) {
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    const std::string path = prepare(entries);
+    for (auto _ : state) benchmark::DoNotOptimize(tally_results_log(path));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log_text(entries).size()));
+}
+
+// The press of "📊 統計を見る": the tally and the chart window, shown.
+void BM_OpenChart(benchmark::State& state) {
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    QDir::setCurrent(work_dir().path());
+    QDir().mkpath(QString::fromStdString(DATA_FOLDER));
+    write_file_atomically(RESULTS_FILE, log_text(entries));
+    for (auto _ : state) {
+        show_daily_stats();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        close_chart_windows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Tally)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChart)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectRecentMistakes)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_DurableCopy)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The chart needs a GUI application; no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    choose_chart_font_family();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

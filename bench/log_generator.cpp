@@ -2,6 +2,8 @@
 
 #include "core/json_writer.h"
 
+#include <QDate>
+
 namespace kelvarin::bench {
 
 json::Value make_entry(std::size_t i) {
@@ -26,7 +28,9 @@ json::Value make_entry(std::size_t i) {
     Value entry = Value::object();
     entry.set("word_data", std::move(record));
     entry.set("correct", Value::boolean(i % 3 != 0));
-    entry.set("timestamp", Value::string("2026-12-15T08:05:09.123456"));
+    // A hundred answers a day, day after day.
+    const QDate day = QDate(2024, 1, 1).addDays(static_cast<qint64>(i / 100));
+    entry.set("timestamp", Value::string(day.toString(Qt::ISODate).toStdString() + "T08:05:09.123456"));
     return entry;
 }
 
