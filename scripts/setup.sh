@@ -11,6 +11,8 @@ packages=(
   g++ cmake pkg-config ninja-build
   # windows, widgets, the daily chart
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+  # the keyboard test switches accessibility on through the platform layer
+  qt6-base-private-dev
   # JSON parsing
   libsimdjson-dev
   # audio output and speech

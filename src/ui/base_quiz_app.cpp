@@ -3,7 +3,10 @@
 #include "core/data_manager.h"
 #include "core/dialogs.h"
 #include "ui/store_messages.h"
+#include "ui/quiz_keys.h"
 #include "ui/theme_switch.h"
+
+#include <QAccessible>
 #include "ui/x11_colors.h"
 
 namespace kelvarin {
@@ -77,7 +80,11 @@ BaseQuizApp::ThemeAndAudioRows BaseQuizApp::add_theme_and_audio_rows() {
     rows.play_audio_btn =
         add_button(QStringLiteral("🔊 英語音声を聞く"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
     rows.play_audio_btn->setEnabled(false);
+    rows.play_audio_btn->setObjectName(QStringLiteral("play_audio_btn"));
+    rows.play_audio_btn->setAccessibleDescription(QStringLiteral("単語、派生語、例文を英語で読み上げます。キー: S"));
+    rows.toggle_theme_btn->setAccessibleDescription(QStringLiteral("明るい配色と暗い配色を切り替えます"));
     rows.audio_status_label = new ColoredLabel({}, quiz_font(12), {bg_color_, QStringLiteral("green"), {}}, root);
+    rows.audio_status_label->setAccessibleDescription(QStringLiteral("音声の再生状況"));
     layout->pack(rows.audio_status_label, Side::Top, Margins::vertical(2));
     speech = new SpeechControl(*rows.audio_status_label, this);
     connect(rows.play_audio_btn, &QPushButton::clicked, this, [this] { play_audio(); });
@@ -87,6 +94,7 @@ BaseQuizApp::ThemeAndAudioRows BaseQuizApp::add_theme_and_audio_rows() {
 StyledProgressBar* BaseQuizApp::add_progress_bar(int maximum, Side side, Margins margins) {
     style_ = quiz_bar_styles();
     auto* bar = new StyledProgressBar(300, root);
+    bar->setAccessibleName(QStringLiteral("進み具合"));
     bar->setMaximum(maximum);
     bar->set_style(RED_BAR_STYLE, style_);
     bar->setValue(0);
@@ -104,6 +112,17 @@ void BaseQuizApp::set_progress(StyledProgressBar* bar, double value) {
     bar->setValue(static_cast<int>(value));
 }
 
+namespace {
+
+// Tells assistive technology that a label's text changed, so the new word
+// or the revealed answer is read out.
+void announce(QLabel* label) {
+    QAccessibleEvent event(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
 void BaseQuizApp::present(long long counter) {
     question_label->setText(question_text(counter, *word_data_));
     answer_label->clear();
@@ -111,6 +130,32 @@ void BaseQuizApp::present(long long counter) {
     correct_btn->setEnabled(false);
     incorrect_btn->setEnabled(false);
     next_btn->setEnabled(false);
+    show_answer_btn->setFocus();
+    announce(question_label);
+}
+
+void BaseQuizApp::enter_answered_state() {
+    correct_btn->setEnabled(false);
+    incorrect_btn->setEnabled(false);
+    next_btn->setEnabled(true);
+    next_btn->setFocus();
+}
+
+void BaseQuizApp::bind_keys() {
+    // Each button's accessible name is its own text (Qt's default); the
+    // descriptions say what it does.
+    const auto describe = [](QWidget* w, const QString& text) { w->setAccessibleDescription(text); };
+    describe(header_label, QStringLiteral("画面の見出し"));
+    describe(sub_label, QStringLiteral("画面の説明"));
+    describe(question_label, QStringLiteral("問題: 英単語と登録番号"));
+    describe(answer_label, QStringLiteral("答え: 意味、派生語、例文"));
+    describe(show_answer_btn, QStringLiteral("答えを表示します。キー: Space または Enter"));
+    describe(correct_btn, QStringLiteral("正解として記録します。キー: O または ←"));
+    describe(incorrect_btn, QStringLiteral("不正解として記録します。キー: X または →"));
+    describe(next_btn, QStringLiteral("次の単語に進みます。キー: Space または Enter"));
+    describe(exit_btn, QStringLiteral("この画面を終了します"));
+    auto* play = root->findChild<ColoredButton*>(QStringLiteral("play_audio_btn"));
+    new QuizKeys(root, {show_answer_btn, correct_btn, incorrect_btn, next_btn, play});
 }
 
 void BaseQuizApp::play_audio() {
@@ -134,6 +179,8 @@ void BaseQuizApp::show_answer() {
     correct_btn->setEnabled(true);
     incorrect_btn->setEnabled(true);
     show_answer_btn->setEnabled(false);
+    correct_btn->setFocus();
+    announce(answer_label);
 }
 
 }  // namespace kelvarin

@@ -76,6 +76,10 @@ protected:
     // Sets the question line, empties the answer and enables only "答えを見る";
     // the window disables its own extra buttons.
     void present(long long counter);
+    // After a mark: "正解"/"不正解" off, "🌱 次の問題へ" on and focused.
+    void enter_answered_state();
+    // The keyboard keys and the accessible descriptions; once all buttons exist.
+    void bind_keys();
     // Appends the answer to the results log. On failure the learner is told
     // which file failed and that the answer was not saved; returns false.
     bool save_answer(bool correct);

@@ -32,7 +32,10 @@ QuizApp::QuizApp(QuizWindow* root, WordList words)
     connect(review_btn, &QPushButton::clicked, this, [this] { launch_review_mode(this->root, dark_mode()); });
     connect(toggle_theme_btn, &QPushButton::clicked, this, [this] { toggle_theme(); });
     connect(stats_btn, &QPushButton::clicked, this, [] { show_daily_stats(); });
+    stats_btn->setAccessibleDescription(QStringLiteral("日ごとの解答数と正解率のグラフを開きます"));
+    review_btn->setAccessibleDescription(QStringLiteral("最近間違えた単語を復習します"));
 
+    bind_keys();
     next_question();
 }
 
@@ -66,9 +69,7 @@ void QuizApp::record(bool correct) {
         dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("進捗ファイル")) +
                                                          QStringLiteral("\n解答は結果ファイルに保存されています。"));
     }
-    correct_btn->setEnabled(false);
-    incorrect_btn->setEnabled(false);
-    next_btn->setEnabled(true);
+    enter_answered_state();
 }
 
 void QuizApp::exit_quiz() {

@@ -24,6 +24,7 @@ ReviewApp::ReviewApp(QuizWindow* root, WordList words)
 
     connect(toggle_theme_btn, &QPushButton::clicked, this, [this] { toggle_theme(); });
 
+    bind_keys();
     next_question();
 }
 
@@ -57,9 +58,7 @@ void ReviewApp::record(bool correct) {
     } else {
         ++index_;
     }
-    correct_btn->setEnabled(false);
-    incorrect_btn->setEnabled(false);
-    next_btn->setEnabled(true);
+    enter_answered_state();
 }
 
 void ReviewApp::exit_quiz() {

@@ -1,0 +1,58 @@
+// Review words: the streamed walk of the results log must pick the same
+// records as the selection over the whole parsed log, whenever the whole log
+// parses; whatever it returns holds distinct words, newest mistake first.
+
+#include "core/data_manager.h"
+#include "core/json.h"
+#include "core/recent_mistakes.h"
+#include "fuzz_common.h"
+
+#include <set>
+
+using namespace kelvarin;
+using kelvarin::fuzz::require;
+
+namespace {
+
+void check_shape(const WordList& words, std::size_t limit) {
+    require(words.size() <= limit, "more review words than the limit");
+    std::set<std::string> seen;
+    for (const WordRecord& record : words) {
+        require(record.is_object(), "a review record is not an object");
+        const json::Value* word = record.find("word");
+        require(word && word->is_string(), "a review record has no string word");
+        require(seen.insert(word->text()).second, "a word is picked twice");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::enter_work_dir();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input = fuzz::as_text(data, size);
+    fuzz::write_bytes(RESULTS_FILE, input);
+
+    std::optional<json::Value> parsed;
+    try {
+        parsed = json::parse(input);
+    } catch (const json::ParseError&) {
+    }
+
+    // The default limit, and a small one so that the walk also stops early on short logs.
+    for (const std::size_t limit : {std::size_t{20}, size % 4 + 1}) {
+        const WordList streamed = load_recent_incorrect_words(limit);
+        check_shape(streamed, limit);
+        if (!parsed) continue;
+        if (!parsed->is_array()) {
+            require(streamed.empty(), "a log that is not an array gave review words");
+            continue;
+        }
+        const WordList whole = extract_unique_incorrect(*parsed, limit);
+        require(streamed == whole, "streamed review words differ from the parsed log's");
+    }
+    return 0;
+}

@@ -1,0 +1,288 @@
+// Studying with the keyboard alone, focus that follows the flow, and what
+// assistive technology is told, in both quiz windows.
+
+#include "audio/audio_player.h"
+#include "core/data_manager.h"
+#include "core/process_log.h"
+#include "quiz_test_support.h"
+#include "test_support.h"
+
+#include <QAccessible>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+#include <QtTest>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+const QString kResults = QString::fromStdString(RESULTS_FILE);
+
+// An engine and player that answer at once, so speaking can be counted.
+class CountingEngine : public SpeechEngine {
+public:
+    AudioClip synthesize(const QString&) override {
+        ++*spoken;
+        return {0};
+    }
+    std::shared_ptr<int> spoken = std::make_shared<int>(0);
+};
+class SilentPlayer : public AudioPlayer {
+public:
+    std::string open() override { return {}; }
+    void play(AudioClip) override {}
+    bool is_playing() const override { return false; }
+};
+
+std::size_t log_size() {
+    return QFileInfo::exists(kResults) ? json::parse(read_bytes(kResults).toStdString()).items().size() : 0;
+}
+
+QString state_of(const BaseQuizApp& app) {
+    const QString s = frame_state(app);
+    if (s == "S---") return "presented";
+    if (s == "-CI-") return "revealed";
+    if (s == "---N") return "answered";
+    return s;
+}
+
+// Sends a key as the window system would, shortcuts included.
+void key(QWidget* window, int k, bool auto_repeat = false) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    if (qt_sendShortcutOverrideEvent(target, 0, k, Qt::NoModifier, QString(), auto_repeat)) return;
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(), auto_repeat);
+    QApplication::sendEvent(target, &press);
+}
+
+// The window under test, opened on a word list with one mistake to review.
+BaseQuizApp* open_window(bool review) {
+    const WordList words = make_words(4);
+    write_word_list(words);
+    save_result(words[1], false);
+    QuizApp* quiz = open_quiz(load_words());
+    BaseQuizApp* app = quiz;
+    if (review) {
+        quiz->review_btn->click();
+        app = current_quiz<ReviewApp>();
+    }
+    // Keys reach the window the learner is using: make it the active one.
+    app->root->activateWindow();
+    if (!QTest::qWaitForWindowActive(app->root)) qWarning("the quiz window did not become active");
+    return app;
+}
+
+void bring_to(BaseQuizApp& app, const QString& state) {
+    if (state != "presented") app.show_answer_btn->click();
+    if (state == "answered") app.incorrect_btn->click();  // a review keeps a missed word
+}
+
+}  // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        install_process_log();
+        previous_player_ = install_audio_player(std::make_unique<SilentPlayer>());
+        auto engine = std::make_unique<CountingEngine>();
+        spoken_ = engine->spoken;
+        previous_engine_ = install_speech_engine(std::move(engine));
+    }
+    void cleanupTestCase() {
+        install_audio_player(std::move(previous_player_));
+        install_speech_engine(std::move(previous_engine_));
+    }
+    void cleanup() { close_all_windows(); }
+
+    void keysPressTheEnabledButton_data();
+    void keysPressTheEnabledButton();
+    void heldKeysActOnce();
+    void focusFollowsTheFlow();
+    void spaceKeepsItsMeaningOnOtherButtons();
+    void tooltipsShowTheKeys();
+    void assistiveTechnologyReadsTheCard();
+
+private:
+    std::unique_ptr<AudioPlayer> previous_player_;
+    std::unique_ptr<SpeechEngine> previous_engine_;
+    std::shared_ptr<int> spoken_;
+};
+
+void TestKeyboard::keysPressTheEnabledButton_data() {
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("logged");  // entries appended: 0, or 1 right (+1) / wrong (-1)
+    QTest::addColumn<bool>("speaks");
+    struct Row {
+        const char* name;
+        const char* state;
+        int key;
+        const char* after;
+        int logged;
+        bool speaks;
+    };
+    const Row rows[] = {
+        {"presented, Space reveals", "presented", Qt::Key_Space, "revealed", 0, false},
+        {"presented, Enter reveals", "presented", Qt::Key_Return, "revealed", 0, false},
+        {"presented, keypad Enter reveals", "presented", Qt::Key_Enter, "revealed", 0, false},
+        {"presented, O does nothing", "presented", Qt::Key_O, "presented", 0, false},
+        {"presented, X does nothing", "presented", Qt::Key_X, "presented", 0, false},
+        {"presented, S does nothing", "presented", Qt::Key_S, "presented", 0, false},
+        {"revealed, Space does nothing", "revealed", Qt::Key_Space, "revealed", 0, false},
+        {"revealed, O marks right", "revealed", Qt::Key_O, "answered", 1, false},
+        {"revealed, Left marks right", "revealed", Qt::Key_Left, "answered", 1, false},
+        {"revealed, X marks wrong", "revealed", Qt::Key_X, "answered", -1, false},
+        {"revealed, Right marks wrong", "revealed", Qt::Key_Right, "answered", -1, false},
+        {"revealed, S speaks", "revealed", Qt::Key_S, "revealed", 0, true},
+        {"answered, Space moves on", "answered", Qt::Key_Space, "presented", 0, false},
+        {"answered, Enter moves on", "answered", Qt::Key_Return, "presented", 0, false},
+        {"answered, O does nothing", "answered", Qt::Key_O, "answered", 0, false},
+        {"answered, X does nothing", "answered", Qt::Key_X, "answered", 0, false},
+        {"answered, S speaks", "answered", Qt::Key_S, "answered", 0, true},
+    };
+    for (bool review : {false, true})
+        for (const Row& r : rows)
+            QTest::addRow("%s: %s", review ? "review" : "normal", r.name)
+                << review << QString(r.state) << r.key << QString(r.after) << r.logged << r.speaks;
+}
+
+void TestKeyboard::keysPressTheEnabledButton() {
+    QFETCH(bool, review);
+    QFETCH(QString, state);
+    QFETCH(int, key);
+    QFETCH(QString, after);
+    QFETCH(int, logged);
+    QFETCH(bool, speaks);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    BaseQuizApp* app = open_window(review);
+    QVERIFY(app);
+    bring_to(*app, state);
+    const std::size_t entries = log_size();
+    const int spoken_before = *spoken_;
+    const QString word_before = app->question_label->text();
+
+    ::key(app->root, key);
+
+    QCOMPARE(state_of(*app), after);
+    QCOMPARE(log_size(), entries + (logged ? 1 : 0));
+    if (logged) {
+        const json::Value log = json::parse(read_bytes(kResults).toStdString());
+        QCOMPARE(log.items().back().find("correct")->as_bool(), logged > 0);
+    }
+    QCOMPARE(*spoken_ - spoken_before, speaks ? 1 : 0);
+    if (after == "presented" && state == "answered") QVERIFY(app->question_label->text() != word_before || review);
+    QVERIFY(dialogs->shown.isEmpty() || review);
+}
+
+void TestKeyboard::heldKeysActOnce() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    BaseQuizApp* app = open_window(false);
+    app->show_answer_btn->click();
+    ::key(app->root, Qt::Key_O);
+    for (int i = 0; i < 5; ++i) ::key(app->root, Qt::Key_O, true);
+    QCOMPARE(log_size(), std::size_t{2});  // the earlier mistake and this one answer
+    ::key(app->root, Qt::Key_Space);  // the next word
+    QCOMPARE(state_of(*app), QStringLiteral("presented"));
+    for (int i = 0; i < 5; ++i) ::key(app->root, Qt::Key_Space, true);
+    QCOMPARE(state_of(*app), QStringLiteral("presented"));  // held Space reveals nothing
+}
+
+void TestKeyboard::focusFollowsTheFlow() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    for (bool review : {false, true}) {
+        BaseQuizApp* app = open_window(review);
+        QVERIFY(app);
+        QCOMPARE(app->root->focusWidget(), app->show_answer_btn);
+        ::key(app->root, Qt::Key_Space);
+        QCOMPARE(app->root->focusWidget(), app->correct_btn);
+        ::key(app->root, Qt::Key_X);
+        QCOMPARE(app->root->focusWidget(), app->next_btn);
+        ::key(app->root, Qt::Key_Return);
+        if (!review) QCOMPARE(app->root->focusWidget(), app->show_answer_btn);
+        close_all_windows();
+    }
+}
+
+void TestKeyboard::spaceKeepsItsMeaningOnOtherButtons() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    auto* quiz = static_cast<QuizApp*>(open_window(false));
+    quiz->toggle_theme_btn->setFocus();
+    ::key(quiz->root, Qt::Key_Space);
+    QVERIFY(quiz->dark_mode());
+    QCOMPARE(state_of(*quiz), QStringLiteral("presented"));  // no reveal
+    quiz->show_answer_btn->setFocus();
+    ::key(quiz->root, Qt::Key_Space);
+    QCOMPARE(state_of(*quiz), QStringLiteral("revealed"));
+}
+
+void TestKeyboard::tooltipsShowTheKeys() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    for (bool review : {false, true}) {
+        BaseQuizApp* app = open_window(review);
+        QVERIFY(app->show_answer_btn->toolTip().contains("Space") && app->show_answer_btn->toolTip().contains("Enter"));
+        QVERIFY(app->next_btn->toolTip().contains("Space"));
+        QVERIFY(app->correct_btn->toolTip().contains("O") && app->correct_btn->toolTip().contains("←"));
+        QVERIFY(app->incorrect_btn->toolTip().contains("X") && app->incorrect_btn->toolTip().contains("→"));
+        auto* play = app->root->findChild<QPushButton*>("play_audio_btn");
+        QVERIFY(play && play->toolTip().contains("S"));
+        close_all_windows();
+    }
+}
+
+void TestKeyboard::assistiveTechnologyReadsTheCard() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    static QList<QPair<QObject*, QAccessible::Event>> events;
+    events.clear();
+    QAccessible::installUpdateHandler([](QAccessibleEvent* e) { events.append({e->object(), e->type()}); });
+    // As when a screen reader is running: the platform's accessibility on.
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    platform->setActive(true);
+    QVERIFY(QAccessible::isActive());
+    auto* quiz = static_cast<QuizApp*>(open_window(false));
+
+    const auto name_of = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    const auto description_of = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+    };
+    for (QPushButton* b : {static_cast<QPushButton*>(quiz->show_answer_btn), static_cast<QPushButton*>(quiz->correct_btn),
+                           static_cast<QPushButton*>(quiz->incorrect_btn), static_cast<QPushButton*>(quiz->next_btn),
+                           static_cast<QPushButton*>(quiz->exit_btn), static_cast<QPushButton*>(quiz->stats_btn),
+                           static_cast<QPushButton*>(quiz->review_btn), static_cast<QPushButton*>(quiz->toggle_theme_btn),
+                           static_cast<QPushButton*>(quiz->play_audio_btn)}) {
+        QCOMPARE(name_of(b), b->text());
+        QVERIFY2(!description_of(b).isEmpty(), qPrintable(b->text()));
+    }
+    QCOMPARE(name_of(quiz->question_label), QStringLiteral("Q1: w0（登録番号#1）"));
+    QVERIFY(!description_of(quiz->question_label).isEmpty());
+    QVERIFY(!description_of(quiz->answer_label).isEmpty());
+
+    events.clear();
+    quiz->show_answer_btn->click();
+    QCOMPARE(name_of(quiz->answer_label), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
+    QVERIFY(events.contains({quiz->answer_label, QAccessible::NameChanged}));
+    events.clear();
+    quiz->correct_btn->click();
+    quiz->next_btn->click();
+    QVERIFY(events.contains({quiz->question_label, QAccessible::NameChanged}));
+    QCOMPARE(name_of(quiz->question_label), QStringLiteral("Q2: w1（登録番号#2）"));
+
+    // The theme button's name follows its text.
+    quiz->toggle_theme_btn->click();
+    QCOMPARE(name_of(quiz->toggle_theme_btn), QStringLiteral("☀️ ライトモード"));
+    QAccessible::installUpdateHandler(nullptr);
+    platform->setActive(false);
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "test_keyboard.moc"
