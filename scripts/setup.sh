@@ -10,7 +10,7 @@ packages=(
   # tool chain
   g++ cmake pkg-config ninja-build
   # windows, widgets, the daily chart
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
   # the keyboard test switches accessibility on through the platform layer
   qt6-base-private-dev
   # JSON parsing
@@ -21,6 +21,8 @@ packages=(
   fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji
   # the word-list test's dictionary, benchmarks
   wamerican libbenchmark-dev
+  # the Debian package and its checks
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

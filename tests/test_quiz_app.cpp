@@ -5,6 +5,7 @@
 #include "core/process_log.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
+#include "ui/app_identity.h"
 #include "ui/startup.h"
 #include "ui/x11_colors.h"
 
@@ -50,6 +51,7 @@ private slots:
     void singleIncompleteRecord();
     void markButtonsSitFiftyPixelsFromTheEdges();
     void widgetsWearTheirColours();
+    void windowsCarryTheProgramIcon();
     void startWithoutWordListOpensNoWindow();
     void startWithEmptyWordListEndsSilently();
     void startWithBlockedDataFolderIsReported();
@@ -411,6 +413,16 @@ void TestQuizApp::widgetsWearTheirColours() {
     QCOMPARE(app->review_btn->text(), QStringLiteral("🔁 復習モード"));
     QCOMPARE(app->toggle_theme_btn->text(), QStringLiteral("🌙 ダークモード"));
     QCOMPARE(app->play_audio_btn->text(), QStringLiteral("🔊 英語音声を聞く"));
+}
+
+void TestQuizApp::windowsCarryTheProgramIcon() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    apply_app_identity();
+    QuizApp* app = open_quiz(make_words(2));
+    // The icon is an SVG: it only draws when Qt's SVG icon engine is there.
+    QVERIFY(!app->root->windowIcon().pixmap(48, 48).isNull());
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.kelvarin.Kelvarin"));
 }
 
 void TestQuizApp::startWithoutWordListOpensNoWindow() {
