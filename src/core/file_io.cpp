@@ -147,11 +147,34 @@ void AtomicFile::commit() {
     if (::close(fd) != 0) fail(errno);
     if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail(errno);
     committed_ = true;
+    remove_stale_temp_files(path_);
     // Make the rename itself durable.
     const int dir_fd = ::open(parent_dir(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd >= 0) {
         ::fsync(dir_fd);
         ::close(dir_fd);
+    }
+}
+
+void remove_stale_temp_files(const std::string& path) {
+    // Temporary files are named <file>.tmp-<pid>-<n>; one whose process is
+    // gone was left by a crash and will never be renamed.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == std::string::npos) continue;
+        const std::string pid = rest.substr(0, dash);
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (std::stol(pid) == ::getpid() || fs::exists("/proc/" + pid, ec)) continue;
+        fs::remove(entry.path(), ec);
     }
 }
 

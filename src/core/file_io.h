@@ -76,6 +76,10 @@ private:
     bool committed_ = false;
 };
 
+// Removes temporary files of `path` left behind by processes that died
+// mid-write (a crash, a kill). Those of live processes are left alone.
+void remove_stale_temp_files(const std::string& path);
+
 // Replaces `path` with `bytes` through an AtomicFile.
 void write_file_atomically(const std::string& path, std::string_view bytes);
 

@@ -1,0 +1,114 @@
+// Killing the program at random moments while it saves answers never costs
+// an answer whose save had returned, and never leaves a broken file.
+
+#include "core/data_manager.h"
+#include "core/file_io.h"
+#include "core/json_writer.h"
+#include "test_support.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+const QString kResults = QString::fromStdString(RESULTS_FILE);
+const QString kProgress = QString::fromStdString(PROGRESS_FILE);
+
+json::Value numbered_entry(long long n) {
+    json::Value record = json::Value::object();
+    record.set("word", json::Value::string("word" + std::to_string(n % 50)));
+    record.set("n", json::Value::integer(n));
+    json::Value entry = json::Value::object();
+    entry.set("word_data", std::move(record));
+    entry.set("correct", json::Value::boolean(true));
+    entry.set("timestamp", json::Value::string("2026-12-15T08:00:00"));
+    return entry;
+}
+
+}  // namespace
+
+class TestCrashSafety : public QObject {
+    Q_OBJECT
+private slots:
+    void killsLoseNothing();
+};
+
+void TestCrashSafety::killsLoseNothing() {
+    ScopedWorkDir dir;
+    // A log of a few thousand entries to start from.
+    constexpr long long kStart = 3000;
+    json::Value log = json::Value::array();
+    for (long long n = 0; n < kStart; ++n) log.push_back(numbered_entry(n));
+    QDir().mkpath("Kelvarin");
+    write_bytes(kResults, QByteArray::fromStdString(json::to_layout_text(log)));
+
+    QRandomGenerator random(20261215);
+    long long next = kStart;  // the number the next child starts from
+    long long saved_progress = -1;
+    int kills = 0;
+    int mid_write = 0;  // kills that left a half-written temporary file
+    long long confirmed_total = 0;
+    for (; kills < 200; ++kills) {
+        QProcess child;
+        child.start(QStringLiteral(CRASH_CHILD), {QString::number(next)});
+        QVERIFY(child.waitForStarted());
+        QThread::usleep(random.bounded(10'000, 80'000));
+        child.kill();  // SIGKILL: no destructor, no flush, no clean-up
+        QVERIFY(child.waitForFinished());
+
+        long long last_result = next - 1;
+        long long last_progress = saved_progress;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("R ")) last_result = line.mid(2).toLongLong();
+            if (line.startsWith("P ")) last_progress = line.mid(2).toLongLong();
+        }
+        confirmed_total += last_result - (next - 1);
+        mid_write += !QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files).isEmpty();
+
+        // The log parses, is in the exact layout, and holds every answer whose
+        // save returned, in order, plus at most the one in flight.
+        const QByteArray bytes = read_bytes(kResults);
+        json::Value now;
+        try {
+            now = json::parse(bytes.toStdString());
+        } catch (const json::ParseError& e) {
+            QFAIL(qPrintable(QStringLiteral("kill %1: the log does not parse: %2").arg(kills).arg(e.what())));
+        }
+        QCOMPARE(QByteArray::fromStdString(json::to_layout_text(now)), bytes);
+        const auto count = static_cast<long long>(now.items().size());
+        for (long long i = 0; i < count; i += std::max<long long>(1, count / 500))
+            QCOMPARE(now.items()[static_cast<std::size_t>(i)].find("word_data")->find("n")->to_int64(), i);
+        QCOMPARE(now.items().back().find("word_data")->find("n")->to_int64(), count - 1);
+        QVERIFY2(count - 1 >= last_result, qPrintable(QStringLiteral("kill %1: answer %2 was lost").arg(kills).arg(last_result)));
+        QVERIFY(count - 1 <= last_result + 1);
+
+        // The progress file is whole, and at least as far as the last saved index.
+        if (QFileInfo::exists(kProgress)) {
+            const json::Value progress = json::parse(read_bytes(kProgress).toStdString());
+            const auto index = progress.find("index")->to_int64();
+            QVERIFY(index.has_value());
+            QVERIFY(*index >= last_progress);
+            QVERIFY(*index <= count);
+            saved_progress = *index;
+        } else {
+            QCOMPARE(last_progress, -1LL);
+        }
+        next = count;
+    }
+    qInfo("%d kills (%d in the middle of writing a file), %lld answers confirmed, log of %lld entries", kills,
+          mid_write, confirmed_total, next);
+    // The kills did land in the middle of real work.
+    QVERIFY(confirmed_total >= kills);
+    QVERIFY(mid_write >= 10);
+
+    // What a kill leaves behind (a temporary file) goes with the next save.
+    save_result(json::parse(R"({"word": "after"})"), true);
+    QCOMPARE(QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files).size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestCrashSafety)
+#include "test_crash_safety.moc"
