@@ -1,0 +1,258 @@
+// Every data file in every bad form, and writes that fail: the program says
+// what happened or falls back, never crashes, and never changes a stored
+// file through an operation that failed.
+
+#include "core/daily_stats.h"
+#include "core/data_manager.h"
+#include "core/file_io.h"
+#include "core/process_log.h"
+#include "quiz_test_support.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+const QString kResults = QString::fromStdString(RESULTS_FILE);
+const QString kProgress = QString::fromStdString(PROGRESS_FILE);
+
+// The file's content in a bad form, shaped for its kind where it matters.
+QByteArray bad_content(const QString& kind, const QString& form) {
+    if (form == "empty") return "";
+    if (form == "byte-order mark") return "\xEF\xBB\xBF" + QByteArray(kind == "progress" ? "{\"index\": 1}" : "[]");
+    if (form == "invalid utf-8") return kind == "progress" ? "{\"index\": 1, \"x\": \"\xC3\x28\"}" : "[\"\xff\xfe\"]";
+    if (form == "not json") return "index = 3; words: apply, achieve";
+    if (form == "wrong top-level type") return kind == "progress" ? "[3]" : "{\"index\": 3}";
+    if (form == "fields of the wrong type") {
+        if (kind == "words") return R"([{"word": 7, "meaning": ["a"], "derivatives": "x", "example": {}, "rank": null}])";
+        if (kind == "progress") return R"({"index": "3"})";
+        return R"([{"word_data": 5, "correct": "yes", "timestamp": 20261215}])";
+    }
+    if (form == "30-digit number" || form == "400-digit number") {
+        const QByteArray digits(form.startsWith("30") ? 30 : 400, '7');
+        if (kind == "progress") return "{\"index\": " + digits + "}";
+        if (kind == "words") return "[{\"word\": \"a\", \"rank\": " + digits + "}]";
+        return "[{\"word_data\": {\"word\": \"a\", \"rank\": " + digits + "}, \"correct\": false, \"timestamp\": \"2026-12-15T08:00:00\"}]";
+    }
+    if (form == "nesting 100,000 deep") return QByteArray(100'000, '[') + QByteArray(100'000, ']');
+    if (form == "50 MB string") {
+        const QByteArray huge = "\"" + QByteArray(50 << 20, 'x') + "\"";
+        if (kind == "progress") return "{\"index\": " + huge + "}";
+        if (kind == "words") return "[{\"word\": " + huge + "}]";
+        return "[{\"word_data\": {\"word\": " + huge + "}, \"correct\": false, \"timestamp\": \"2026-12-15T08:00:00\"}]";
+    }
+    qFatal("no such form");
+}
+
+QString path_of(const QString& kind) {
+    if (kind == "words") return QStringLiteral("premium_words.json");
+    return kind == "progress" ? kProgress : kResults;
+}
+
+QStringList leftover_temp_files() { return QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files); }
+
+// Lowers the largest file this process may write, as a full disk would.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write with EFBIG instead
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_handler_)(int) = nullptr;
+};
+
+}  // namespace
+
+class TestBadFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { install_process_log(); }
+    void cleanup() { close_all_windows(); }
+
+    void everyFileEveryBadForm_data();
+    void everyFileEveryBadForm();
+    void fullDiskFailsTheAppendCleanly();
+    void fullDiskKeepsTheAnswerOpen();
+    void fullDiskFailsTheProgressCleanly();
+    void readOnlyFolderFailsCleanly();
+};
+
+void TestBadFiles::everyFileEveryBadForm_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("usable");  // read as a good file would be
+    const QStringList forms{"missing", "empty", "byte-order mark", "invalid utf-8", "not json", "wrong top-level type",
+                            "fields of the wrong type", "30-digit number", "400-digit number", "nesting 100,000 deep",
+                            "50 MB string", "folder", "no read permission"};
+    // Which forms each reader still takes: the word list and the log are not
+    // validated beyond JSON; the progress index must be a whole number.
+    const QStringList words_ok{"fields of the wrong type", "30-digit number", "400-digit number", "50 MB string"};
+    const QStringList log_ok{"missing", "fields of the wrong type", "30-digit number", "400-digit number", "50 MB string"};
+    for (const QString& kind : {QStringLiteral("words"), QStringLiteral("progress"), QStringLiteral("results")})
+        for (const QString& form : forms) {
+            const bool usable = kind == "words" ? words_ok.contains(form)
+                                : kind == "results" ? log_ok.contains(form)
+                                                    : form == "missing";
+            QTest::addRow("%s, %s", qPrintable(kind), qPrintable(form)) << kind << form << usable;
+        }
+}
+
+void TestBadFiles::everyFileEveryBadForm() {
+    QFETCH(QString, kind);
+    QFETCH(QString, form);
+    QFETCH(bool, usable);
+    if (form == "no read permission" && ::geteuid() == 0) QSKIP("file permissions do not bind root");
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QDir().mkpath("Kelvarin");
+    const QString path = path_of(kind);
+    QByteArray stored;
+    if (form == "folder") {
+        QDir().mkpath(path + "/inside");
+    } else if (form == "no read permission") {
+        stored = "[]";
+        write_bytes(path, stored);
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+    } else if (form != "missing") {
+        stored = bad_content(kind, form);
+        write_bytes(path, stored);
+    }
+    const auto unchanged = [&] {
+        if (form == "folder") return QFileInfo(path + "/inside").isDir();
+        if (form == "missing") return true;
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return read_bytes(path) == stored;
+    };
+
+    StderrCapture err;
+    if (kind == "words") {
+        const WordList words = load_words();
+        QCOMPARE(!words.empty(), usable);
+        QCOMPARE(dialogs->shown.isEmpty(), usable);
+        if (!usable) QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+        if (usable) {
+            // The window shows whatever the record holds.
+            QuizApp* quiz = open_quiz(words);
+            quiz->show_answer_btn->click();
+            QVERIFY(quiz->question_label->text().startsWith("Q1: "));
+        }
+        QVERIFY(err.text().startsWith("ERROR:root:") != usable);
+    } else if (kind == "progress") {
+        QCOMPARE(load_progress(), 0LL);
+        QCOMPARE(err.text().startsWith("WARNING:root:"), !usable && form != "missing");
+    } else {
+        const WordRecord record = json::parse(R"({"word": "new"})");
+        bool appended = true;
+        try {
+            save_result(record, false);
+        } catch (const FileError&) {
+            appended = false;
+        }
+        QCOMPARE(appended, usable);
+        if (!appended) {
+            QVERIFY(unchanged());
+            QVERIFY(leftover_temp_files().isEmpty());
+            // Neither the review nor the chart make anything of it.
+            QVERIFY(load_recent_incorrect_words().empty());
+            QVERIFY_THROWS_EXCEPTION(FileError, tally_results_log(RESULTS_FILE));
+        } else {
+            // The new answer stands last, and the old entries as they were.
+            const WordList review = load_recent_incorrect_words();
+            QVERIFY(!review.empty());
+            QCOMPARE(review[0], record);
+            if (form != "missing") QVERIFY(read_bytes(path).size() > stored.size());
+        }
+        return;
+    }
+    QVERIFY(unchanged());
+}
+
+void TestBadFiles::fullDiskFailsTheAppendCleanly() {
+    ScopedWorkDir dir;
+    const WordList words = make_words(3);
+    save_result(words[0], true);
+    const QByteArray before = read_bytes(kResults);
+    {
+        ScopedFileSizeLimit full(static_cast<rlim_t>(before.size() + 50));
+        try {
+            save_result(words[1], false);
+            QFAIL("the append wrote past the limit");
+        } catch (const FileError& e) {
+            QCOMPARE(e.op(), FileError::Op::Write);
+            QCOMPARE(e.error_number(), EFBIG);
+            QCOMPARE(QString::fromStdString(e.reason()), QStringLiteral("ディスクの空き容量が足りません"));
+        }
+    }
+    QCOMPARE(read_bytes(kResults), before);
+    QVERIFY(leftover_temp_files().isEmpty());
+}
+
+void TestBadFiles::fullDiskKeepsTheAnswerOpen() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* quiz = open_quiz(make_words(3));
+    answer(*quiz, true);
+    quiz->next_btn->click();
+    const QByteArray before = read_bytes(kResults);
+    const QByteArray progress = read_bytes(kProgress);
+    quiz->show_answer_btn->click();
+    {
+        ScopedFileSizeLimit full(static_cast<rlim_t>(before.size()));
+        quiz->incorrect_btn->click();
+    }
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    QVERIFY2(dialogs->shown[0].text.contains("書き込めませんでした") && dialogs->shown[0].text.contains("空き容量"),
+             qPrintable(dialogs->shown[0].text));
+    QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
+    QCOMPARE(read_bytes(kResults), before);
+    QCOMPARE(read_bytes(kProgress), progress);
+    QVERIFY(leftover_temp_files().isEmpty());
+    // With room again, the same answer goes through.
+    quiz->incorrect_btn->click();
+    QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
+    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{2});
+}
+
+void TestBadFiles::fullDiskFailsTheProgressCleanly() {
+    ScopedWorkDir dir;
+    save_progress(7);
+    {
+        ScopedFileSizeLimit full(5);
+        QVERIFY_THROWS_EXCEPTION(FileError, save_progress(123456));
+    }
+    QCOMPARE(read_bytes(kProgress), QByteArray("{\"index\": 7}"));
+    QVERIFY(leftover_temp_files().isEmpty());
+}
+
+void TestBadFiles::readOnlyFolderFailsCleanly() {
+    if (::geteuid() == 0) QSKIP("folder permissions do not bind root; the full-disk tests cover failing writes");
+    ScopedWorkDir dir;
+    save_result(make_words(1)[0], true);
+    const QByteArray before = read_bytes(kResults);
+    QFile::setPermissions("Kelvarin", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QVERIFY_THROWS_EXCEPTION(FileError, save_result(make_words(2)[1], true));
+    QFile::setPermissions("Kelvarin", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(read_bytes(kResults), before);
+    QVERIFY(leftover_temp_files().isEmpty());
+}
+
+QTEST_MAIN(TestBadFiles)
+#include "test_bad_files.moc"
