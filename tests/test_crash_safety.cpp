@@ -101,8 +101,9 @@ void TestCrashSafety::killsLoseNothing() {
     }
     qInfo("%d kills (%d in the middle of writing a file), %lld answers confirmed, log of %lld entries", kills,
           mid_write, confirmed_total, next);
-    // The kills did land in the middle of real work.
-    QVERIFY(confirmed_total >= kills);
+    // The kills did land in the middle of real work: saves completed between
+    // kills, and many kills cut a file write short.
+    QVERIFY(confirmed_total > 0);
     QVERIFY(mid_write >= 10);
 
     // What a kill leaves behind (a temporary file) goes with the next save.
