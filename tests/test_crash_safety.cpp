@@ -108,7 +108,8 @@ void TestCrashSafety::killsLoseNothing() {
 
     // What a kill leaves behind (a temporary file) goes with the next save.
     save_result(json::parse(R"({"word": "after"})"), true);
-    QCOMPARE(QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files).size(), 0);
+    const QStringList left = QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)

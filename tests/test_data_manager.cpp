@@ -8,6 +8,7 @@
 #include "core/timestamp.h"
 #include "test_support.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -45,6 +46,7 @@ private slots:
     void unusableLogIsNeverOverwritten();
     void folderInTheWayFailsCleanly();
     void deletedDataFolderIsCreatedAgain();
+    void onlyTemporaryFilesOfDeadWritersAreRemoved();
     void deepestWordRecordStillFitsTheLog();
     void timestamps_data();
     void timestamps();
@@ -228,6 +230,29 @@ void TestDataManager::deletedDataFolderIsCreatedAgain() {
     const json::Value log = read_log();
     QCOMPARE(log.items().size(), std::size_t{1});
     QCOMPARE(log.items()[0].find("word_data")->find("word")->text(), std::string("c"));
+}
+
+void TestDataManager::onlyTemporaryFilesOfDeadWritersAreRemoved() {
+    ScopedWorkDir dir;
+    QDir().mkpath("Kelvarin");
+    // A process started after the file was written cannot be its writer.
+    QProcess later;
+    later.start("sleep", {"30"});
+    QVERIFY(later.waitForStarted());
+    const QString live = kResults + ".tmp-1-0";  // init: running since boot, before any file
+    const QString dead = kResults + ".tmp-999999999-0";
+    const QString reused = kResults + QStringLiteral(".tmp-%1-0").arg(later.processId());
+    for (const QString& f : {live, dead, reused}) write_bytes(f, "partial");
+    QFile old_file(reused);
+    QVERIFY(old_file.open(QIODevice::ReadWrite));
+    QVERIFY(old_file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    old_file.close();
+    save_result(json::parse(R"({"word": "a"})"), true);
+    later.kill();
+    later.waitForFinished();
+    QVERIFY(QFileInfo::exists(live));
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(!QFileInfo::exists(reused));
 }
 
 void TestDataManager::deepestWordRecordStillFitsTheLog() {

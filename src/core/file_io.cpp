@@ -5,6 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,8 +159,46 @@ void AtomicFile::commit() {
     }
 }
 
+namespace {
+
+// When the process `pid` started, in seconds since the epoch (to within a
+// second), or nullopt when there is no such process.
+std::optional<double> process_start(const std::string& pid) {
+    std::ifstream stat_file("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat_file, line)) return std::nullopt;
+    // Field 22 is the start time in clock ticks after boot; the command name
+    // (field 2, in parentheses) may hold spaces, so count from its end.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    std::ifstream boot("/proc/stat");
+    long long boot_time = -1;
+    for (std::string key; boot >> key;) {
+        if (key == "btime") {
+            boot >> boot_time;
+            break;
+        }
+    }
+    if (boot_time < 0 || field.empty()) return std::nullopt;
+    return static_cast<double>(boot_time) + std::stod(field) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Whether the process `pid` could have written a file last changed at
+// `written`: it must be alive and must not have started after the write
+// (process ids are reused).
+bool could_be_writer(const std::string& pid, const struct timespec& written) {
+    const auto started = process_start(pid);
+    if (!started) return std::filesystem::exists("/proc/" + pid);  // alive but unreadable: keep its file
+    const double written_at = static_cast<double>(written.tv_sec) + static_cast<double>(written.tv_nsec) * 1e-9;
+    return *started <= written_at + 1.0;  // a second's slack for the clocks' granularity
+}
+
+}  // namespace
+
 void remove_stale_temp_files(const std::string& path) {
-    // Temporary files are named <file>.tmp-<pid>-<n>; one whose process is
+    // Temporary files are named <file>.tmp-<pid>-<n>; one whose writer is
     // gone was left by a crash and will never be renamed.
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -165,16 +206,17 @@ void remove_stale_temp_files(const std::string& path) {
     const std::string prefix = target.filename().string() + ".tmp-";
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
+    const std::string own_pid = std::to_string(::getpid());
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with(prefix)) continue;
         const std::string rest = name.substr(prefix.size());
-        const auto dash = rest.find('-');
-        if (dash == std::string::npos) continue;
-        const std::string pid = rest.substr(0, dash);
+        const std::string pid = rest.substr(0, rest.find('-'));
         if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (std::stol(pid) == ::getpid() || fs::exists("/proc/" + pid, ec)) continue;
-        fs::remove(entry.path(), ec);
+        if (pid == own_pid) continue;
+        struct stat file {};
+        if (::lstat(entry.path().c_str(), &file) != 0) continue;
+        if (!could_be_writer(pid, file.st_mtim)) fs::remove(entry.path(), ec);
     }
 }
 
