@@ -6,6 +6,7 @@
 #include "core/json_writer.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -46,8 +47,32 @@ void TestCrashSafety::killsLoseNothing() {
     QDir().mkpath("Kelvarin");
     write_bytes(kResults, QByteArray::fromStdString(json::to_layout_text(log)));
 
+    // How long this machine (and this build) takes to start the child and to
+    // save one answer, so the kills can fall anywhere in that work.
+    qint64 first_save_us = 0, per_save_us = 0;
+    {
+        QProcess probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start(QStringLiteral(CRASH_CHILD), {QString::number(kStart)});
+        QByteArray out;
+        while (out.count("R ") < 4 && probe.waitForReadyRead(30'000)) {
+            out += probe.readAllStandardOutput();
+            if (first_save_us == 0 && out.contains("R ")) first_save_us = clock.nsecsElapsed() / 1000;
+        }
+        per_save_us = (clock.nsecsElapsed() / 1000 - first_save_us) / 3;
+        probe.kill();
+        probe.waitForFinished();
+        QVERIFY2(out.count("R ") >= 4, "the child saved nothing");
+        // Its answers stay: the loop below starts after them.
+        json::Value so_far = json::parse(read_bytes(kResults).toStdString());
+        QVERIFY(so_far.items().size() >= kStart + 4);
+    }
+    qInfo("start to first save %lld us, one save %lld us", first_save_us, per_save_us);
+
     QRandomGenerator random(20261215);
-    long long next = kStart;  // the number the next child starts from
+    // The number the next child starts from.
+    long long next = static_cast<long long>(json::parse(read_bytes(kResults).toStdString()).items().size());
     long long saved_progress = -1;
     int kills = 0;
     int mid_write = 0;  // kills that left a half-written temporary file
@@ -56,7 +81,8 @@ void TestCrashSafety::killsLoseNothing() {
         QProcess child;
         child.start(QStringLiteral(CRASH_CHILD), {QString::number(next)});
         QVERIFY(child.waitForStarted());
-        QThread::usleep(random.bounded(10'000, 80'000));
+        const qint64 low = first_save_us / 2, high = first_save_us + 4 * per_save_us;
+        QThread::usleep(static_cast<unsigned long>(low + random.bounded(high - low + 1)));
         child.kill();  // SIGKILL: no destructor, no flush, no clean-up
         QVERIFY(child.waitForFinished());
 
