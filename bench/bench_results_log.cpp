@@ -6,6 +6,7 @@
 #include "ui/stats.h"
 #include "core/file_io.h"
 #include "core/results_log.h"
+#include "bench_table.h"
 #include "log_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -104,9 +105,12 @@ BENCHMARK(BM_Floor_DurableCopy)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(ben
 BENCHMARK(BM_Append)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--append-once") return kelvarin::bench::append_once(argv[2]);
     // The chart needs a GUI application; no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == "--table") return kelvarin::bench::print_table(KELVARIN_PROBE);
     choose_chart_font_family();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -91,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QString answer = answer_text(record);
         require(answer.startsWith(QStringLiteral("意味: ")), "answer prefix");
         const QString spoken = compose_spoken_text(record);
-        require(spoken.startsWith(field_text(record, "word")), "spoken text starts with the word");
+        // Compared by content: an empty word gives a null QString, which startsWith() treats apart.
+        const QString word = field_text(record, "word");
+        require(spoken.left(word.size()) == word, "spoken text starts with the word");
         check_folded(spoken);
         check_folded(answer);
     }

@@ -1,6 +1,7 @@
-// Loaded into the real program with LD_PRELOAD by the package test: once the
-// first quiz window shows its question, writes the question line to the file
-// named by KELVARIN_PROBE_OUT and ends the program. Nothing of it is shipped.
+// Loaded into the real program with LD_PRELOAD by the package test and the
+// start-up benchmark: the moment the first quiz window paints its question,
+// writes the question line to the file named by KELVARIN_PROBE_OUT (when
+// set) and ends the program. Nothing of it is shipped.
 
 #include <QApplication>
 #include <QFile>
@@ -9,29 +10,33 @@
 
 namespace {
 
-void watch_for_question() {
-    const QByteArray out = qgetenv("KELVARIN_PROBE_OUT");
-    if (out.isEmpty()) return;
-    auto* timer = new QTimer(qApp);
-    auto* waited_ms = new int(0);
-    QObject::connect(timer, &QTimer::timeout, qApp, [out, timer, waited_ms] {
-        *waited_ms += 100;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            for (QLabel* label : window->findChildren<QLabel*>()) {
-                if (!label->text().startsWith(QStringLiteral("Q1:"))) continue;
+class QuestionWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            if (auto* label = qobject_cast<QLabel*>(watched); label && label->text().startsWith(QStringLiteral("Q1:"))) {
+                done_ = true;
+                const QByteArray out = qgetenv("KELVARIN_PROBE_OUT");
                 QFile file(QString::fromLocal8Bit(out));
-                if (file.open(QIODevice::WriteOnly)) file.write(label->text().toUtf8());
-                timer->stop();
-                QCoreApplication::exit(0);
-                return;
+                if (!out.isEmpty() && file.open(QIODevice::WriteOnly)) file.write(label->text().toUtf8());
+                // Once this paint is done, the question has reached the screen.
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
             }
         }
-        if (*waited_ms > 20'000) {
-            timer->stop();
-            QCoreApplication::exit(3);
-        }
-    });
-    timer->start(100);
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+
+void watch_for_question() {
+    qApp->installEventFilter(new QuestionWatcher(qApp));
+    // Never wait forever: a program that shows no question fails the caller.
+    QTimer::singleShot(30'000, qApp, [] { QCoreApplication::exit(3); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/file_io.h"
 #include "core/json_walk.h"
+#include "core/log_stream.h"
 #include "core/recent_mistakes.h"
 
 #include <charconv>
@@ -62,24 +63,15 @@ using namespace json::detail;
 }  // namespace
 
 std::vector<DayStats> tally_results_log(const std::string& path) {
-    const PaddedBytes bytes = read_file(path, json::PARSE_PADDING);
     DailyTally tally;
     try {
-        reject_bom(bytes.view());
         od::parser parser;
-        prepare_parser(parser, bytes.size, json::MAX_DEPTH + 2);
-        od::document doc;
-        check(parser.iterate(bytes.data(), bytes.size, bytes.capacity()).get(doc));
-        od::json_type type;
-        check(doc.type().get(type));
-        if (type != od::json_type::array) unusable(path, "JSON の配列ではありません");
-        od::array entries;
-        check(doc.get_array().get(entries));
-        for (auto element : entries) {
-            od::value entry_value;
-            check(element.get(entry_value));
+        for_each_array_member(path, [&](const ArrayMember& member) {
+            prepare_parser(parser, member.text.size(), json::MAX_DEPTH + 2);
+            od::document doc;
+            check(parser.iterate(member.text.data(), member.text.size(), member.readable).get(doc));
             od::object entry;
-            if (entry_value.get_object().get(entry)) unusable(path, "解答の記録ではない項目があります");
+            if (doc.get_object().get(entry)) unusable(path, "解答の記録ではない項目があります");
             std::optional<std::string> timestamp;
             std::optional<bool> correct;
             for (auto field : entry) {
@@ -99,8 +91,7 @@ std::vector<DayStats> tally_results_log(const std::string& path) {
             if (!timestamp) unusable(path, "時刻のない記録があります");
             if (!correct) unusable(path, "正誤のない記録があります");
             tally.add(*timestamp, *correct);
-        }
-        if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
+        });
     } catch (const json::ParseError& e) {
         throw FileError(FileError::Op::Read, path, e.what());
     }

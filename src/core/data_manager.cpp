@@ -112,17 +112,15 @@ WordList extract_unique_incorrect(const json::Value& results, std::size_t limit)
 }
 
 WordList load_recent_incorrect_words(std::size_t limit) {
-    MistakePicker picker(limit);
     try {
         ensure_data_folder();
         if (!path_exists(RESULTS_FILE)) return {};
-        for_each_entry_newest_first(RESULTS_FILE, [&picker](const json::Value& entry) { return picker.add(entry); });
+        return recent_mistakes_in_log(RESULTS_FILE, limit);
     } catch (const FileError&) {
-        return {};  // nothing to review; the learner is told so by the caller
+        return {};  // nothing to review; the caller says there are no recent mistakes
     } catch (const json::ParseError&) {
         return {};
     }
-    return picker.take();
 }
 
 }  // namespace kelvarin

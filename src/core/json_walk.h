@@ -126,13 +126,14 @@ bool is_single_token(od::document& doc, std::string_view text);
 // Walks a whole document `text` (any top-level type) and insists nothing
 // follows it.
 template <class Sink>
-void walk_document(od::document& doc, Sink& sink, std::string_view text, std::size_t max_depth) {
+void walk_document(od::document& doc, Sink& sink, std::string_view text, std::size_t max_depth,
+                   std::size_t depth = 1) {
     od::json_type type;
     check(doc.type().get(type));
     if (type == od::json_type::array || type == od::json_type::object) {
         od::value v;
         check(doc.get_value().get(v));
-        walk_value(v, sink, 1, max_depth);
+        walk_value(v, sink, depth, max_depth);
         if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
     } else {
         if (!is_single_token(doc, text)) throw_parse_error(simdjson::TRAILING_CONTENT);

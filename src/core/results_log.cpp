@@ -3,8 +3,12 @@
 #include "core/file_io.h"
 #include "core/json_walk.h"
 #include "core/json_writer.h"
+#include "core/log_stream.h"
+#include "core/recent_mistakes.h"
 
-#include <optional>
+#include <algorithm>
+#include <unordered_map>
+
 
 namespace kelvarin {
 
@@ -12,45 +16,28 @@ using namespace json::detail;
 
 namespace {
 
-// Entries hold their word record two levels down (the array, the entry), so
-// a record as deep as the word list allows still fits.
-constexpr std::size_t LOG_MAX_DEPTH = json::MAX_DEPTH + 2;
-
-// Copies the members of the top-level array in `bytes` into the open array of
-// `writer`. Throws json::ParseError.
-void copy_array_members(const PaddedBytes& bytes, json::LayoutWriter& writer) {
-    reject_bom(bytes.view());
-    od::parser parser;
-    prepare_parser(parser, bytes.size, LOG_MAX_DEPTH);
+// Parses one member of the log and walks it into `sink` as the array's member.
+template <class Sink>
+void walk_member(od::parser& parser, const ArrayMember& member, Sink& sink) {
+    prepare_parser(parser, member.text.size(), LOG_MAX_DEPTH);
     od::document doc;
-    check(parser.iterate(bytes.data(), bytes.size, bytes.capacity()).get(doc));
-    od::json_type type;
-    check(doc.type().get(type));
-    if (type != od::json_type::array) throw json::ParseError("JSON の配列ではありません");
-    od::array array;
-    check(doc.get_array().get(array));
-    for (auto element : array) {
-        od::value entry;
-        check(element.get(entry));
-        walk_value(entry, writer, 2, LOG_MAX_DEPTH);
-    }
-    if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
+    check(parser.iterate(member.text.data(), member.text.size(), member.readable).get(doc));
+    walk_document(doc, sink, member.text, LOG_MAX_DEPTH, 2);
 }
 
 }  // namespace
 
 void append_to_log(const std::string& path, const json::Value& entry) {
-    // The old log is read whole before anything is written, so a log that
-    // cannot be read is never overwritten.
-    std::optional<PaddedBytes> old;
-    if (path_exists(path)) old = read_file(path, simdjson::SIMDJSON_PADDING);
-
     AtomicFile file(path);
     json::LayoutWriter writer([&file](std::string_view text) { file.write(text); });
     writer.begin_array();
-    if (old) {
+    // The old log streams through the parser into the new file, member by
+    // member. Anything wrong with it stops the append before the rename, so a
+    // log that cannot be read is never replaced.
+    if (path_exists(path)) {
+        od::parser parser;
         try {
-            copy_array_members(*old, writer);
+            for_each_array_member(path, [&](const ArrayMember& member) { walk_member(parser, member, writer); });
         } catch (const json::ParseError& e) {
             throw FileError(FileError::Op::Read, path, e.what());
         }
@@ -61,43 +48,48 @@ void append_to_log(const std::string& path, const json::Value& entry) {
     file.commit();
 }
 
-void for_each_entry_newest_first(const std::string& path, const std::function<bool(const json::Value&)>& visit) {
-    const PaddedBytes bytes = read_file(path, simdjson::SIMDJSON_PADDING);
-    reject_bom(bytes.view());
+WordList recent_mistakes_in_log(const std::string& path, std::size_t limit) {
+    // Each word's newest wrong answer, by position; the newest `limit` of
+    // those are the words a walk back from the end would pick.
+    struct Latest {
+        std::size_t position;
+        WordRecord record;
+    };
+    std::unordered_map<std::string, Latest> latest;
     od::parser parser;
-    prepare_parser(parser, bytes.size, LOG_MAX_DEPTH);
-    od::document doc;
-    check(parser.iterate(bytes.data(), bytes.size, bytes.capacity()).get(doc));
-    od::json_type type;
-    check(doc.type().get(type));
-    if (type != od::json_type::array) throw json::ParseError("JSON の配列ではありません");
-
-    // Where each object entry lies; other entries cannot be results and are skipped.
-    std::vector<std::string_view> spans;
-    od::array array;
-    check(doc.get_array().get(array));
-    for (auto element : array) {
-        od::value entry;
-        check(element.get(entry));
-        od::json_type entry_type;
-        check(entry.type().get(entry_type));
-        if (entry_type != od::json_type::object) continue;
+    std::size_t position = 0;
+    for_each_array_member(path, [&](const ArrayMember& member) {
+        const std::size_t here = position++;
+        // A cheap look at "correct" first; only wrong answers are read whole.
+        prepare_parser(parser, member.text.size(), LOG_MAX_DEPTH);
+        od::document doc;
+        check(parser.iterate(member.text.data(), member.text.size(), member.readable).get(doc));
         od::object object;
-        check(entry.get_object().get(object));
-        std::string_view raw;
-        check(object.raw_json().get(raw));
-        spans.push_back(raw);
-    }
-    if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
-
-    // The document is done with; its parser now reads the entries one by one.
-    const char* const end_of_buffer = bytes.data() + bytes.capacity();
-    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
-        // The bytes after an entry (the rest of the log, then the padding)
-        // serve as the parser's padding.
-        const auto capacity = static_cast<std::size_t>(end_of_buffer - it->data());
-        if (visit(parse_with(parser, it->data(), it->size(), capacity, LOG_MAX_DEPTH))) return;
-    }
+        if (doc.get_object().get(object)) return;  // not an entry: passed over
+        bool wrong = false;
+        for (auto field : object) {
+            od::field f;
+            check(std::move(field).get(f));
+            std::string_view key;
+            check(f.unescaped_key().get(key));
+            if (key == "correct") wrong = is_falsy(build_value(f.value(), LOG_MAX_DEPTH));
+        }
+        if (!wrong) return;
+        const json::Value entry =
+            parse_with(parser, member.text.data(), member.text.size(), member.readable, LOG_MAX_DEPTH);
+        MistakePicker one(1);
+        if (!one.add(entry)) return;
+        WordList picked = one.take();
+        const std::string word = picked[0].find("word")->text();
+        latest.insert_or_assign(word, Latest{here, std::move(picked[0])});
+    });
+    std::vector<Latest*> order;
+    order.reserve(latest.size());
+    for (auto& [word, l] : latest) order.push_back(&l);
+    std::sort(order.begin(), order.end(), [](const Latest* a, const Latest* b) { return a->position > b->position; });
+    WordList out;
+    for (std::size_t i = 0; i < order.size() && i < limit; ++i) out.push_back(std::move(order[i]->record));
+    return out;
 }
 
 }  // namespace kelvarin

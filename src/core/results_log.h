@@ -4,8 +4,8 @@
 // log, and replaces the file atomically.
 
 #include "core/json.h"
+#include "core/word_record.h"
 
-#include <functional>
 #include <string>
 
 namespace kelvarin {
@@ -19,10 +19,13 @@ void append_to_log(const std::string& path, const json::Value& entry);
 
 namespace kelvarin {
 
-// Hands the entries of the log in `path` to `visit`, newest first, until it
-// returns true. Only the entries reached are parsed: the walk first notes
-// where each entry lies, then reads back from the end. Throws FileError
-// (unreadable file) or json::ParseError (text that is not a JSON array).
-void for_each_entry_newest_first(const std::string& path, const std::function<bool(const json::Value&)>& visit);
+// Entries hold their word record two levels down (the array, the entry), so
+// a log may nest two levels deeper than a word list.
+inline constexpr std::size_t LOG_MAX_DEPTH = json::MAX_DEPTH + 2;
+
+// The selection behind the review, streamed through the log once: up to
+// `limit` distinct words answered wrong, newest mistake first. Throws
+// FileError or json::ParseError for a log that cannot be read or used.
+WordList recent_mistakes_in_log(const std::string& path, std::size_t limit);
 
 }  // namespace kelvarin

@@ -1,0 +1,168 @@
+#include "core/log_stream.h"
+
+#include "core/file_io.h"
+#include "core/json.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kelvarin {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+[[noreturn]] void not_an_array() { throw json::ParseError("JSON の配列ではありません"); }
+[[noreturn]] void malformed() { throw json::ParseError("JSON として正しくありません"); }
+
+// The file, read a block at a time into one buffer that only grows when a
+// single member is larger than what it holds.
+class BlockReader {
+public:
+    explicit BlockReader(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) throw FileError(FileError::Op::Read, path, errno);
+        buffer_.resize(kBlock + json::PARSE_PADDING);
+    }
+    ~BlockReader() { ::close(fd_); }
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+
+    const char* data() const { return buffer_.data(); }
+    std::size_t begin() const { return begin_; }
+    std::size_t end() const { return end_; }
+    std::size_t capacity() const { return buffer_.size(); }
+    void consume_to(std::size_t pos) { begin_ = pos; }
+
+    // Reads more, keeping [begin, end); false at the end of the file.
+    bool refill() {
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (buffer_.size() - json::PARSE_PADDING - end_ < kBlock / 2)
+            buffer_.resize((buffer_.size() - json::PARSE_PADDING) * 2 + json::PARSE_PADDING);
+        const std::size_t room = buffer_.size() - json::PARSE_PADDING - end_;
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer_.data() + end_, room);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                if (errno == EISDIR) throw FileError(FileError::Op::Read, path_, EISDIR);
+                throw FileError(FileError::Op::Read, path_, errno);
+            }
+            end_ += static_cast<std::size_t>(n);
+            std::memset(buffer_.data() + end_, 0, json::PARSE_PADDING);
+            return n > 0;
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
+
+// Where the member starting at `start` ends (one past its last byte), or
+// npos when the buffer ends first. Strings are skipped whole; a member ends
+// at a comma or bracket outside strings once its brackets are closed.
+std::size_t member_end(const char* p, std::size_t start, std::size_t end) {
+    std::size_t depth = 0;
+    std::size_t i = start;
+    while (i < end) {
+        const char c = p[i];
+        if (c == '"') {
+            // Jump to the closing quote: one not preceded by an odd run of backslashes.
+            std::size_t j = i + 1;
+            for (;;) {
+                const void* q = std::memchr(p + j, '"', end - j);
+                if (!q) return std::string_view::npos;
+                j = static_cast<std::size_t>(static_cast<const char*>(q) - p);
+                std::size_t backslashes = 0;
+                while (j - backslashes > i + 1 && p[j - backslashes - 1] == '\\') ++backslashes;
+                if (backslashes % 2 == 0) break;
+                ++j;
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0) return i;  // the closing bracket of the array
+            if (--depth == 0) return i + 1;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+void for_each_array_member(const std::string& path, const std::function<void(const ArrayMember&)>& visit) {
+    BlockReader in(path);
+    bool at_eof = !in.refill();
+    std::size_t pos = 0;
+    // Skip white space, reading on as needed; false at the end of the file.
+    const auto skip_blanks = [&]() {
+        for (;;) {
+            while (pos < in.end() && is_blank(in.data()[pos])) ++pos;
+            if (pos < in.end()) return true;
+            in.consume_to(pos);
+            if (at_eof || !in.refill()) {
+                at_eof = true;
+                pos = in.begin();
+                return in.end() > pos;
+            }
+            pos = in.begin();
+        }
+    };
+
+    if (in.end() >= 3 && std::memcmp(in.data(), "\xEF\xBB\xBF", 3) == 0)
+        throw json::ParseError("先頭にバイト順マーク（BOM）があります");
+    if (!skip_blanks()) throw json::ParseError("中身が空です");
+    if (in.data()[pos] != '[') not_an_array();
+    ++pos;
+    bool first = true;
+    for (;;) {
+        if (!skip_blanks()) malformed();  // the array never closes
+        const char c = in.data()[pos];
+        if (c == ']') {
+            if (!first) malformed();  // "[1,]"
+            ++pos;
+            break;
+        }
+        // A member: find its end, reading on until it is whole.
+        std::size_t end;
+        while ((end = member_end(in.data(), pos, in.end())) == std::string_view::npos) {
+            in.consume_to(pos);
+            if (at_eof || !in.refill()) malformed();
+            pos = in.begin();
+        }
+        std::size_t text_end = end;
+        while (text_end > pos && is_blank(in.data()[text_end - 1])) --text_end;
+        if (text_end == pos) malformed();
+        visit({std::string_view(in.data() + pos, text_end - pos), in.capacity() - pos});
+        pos = end;
+        first = false;
+        if (!skip_blanks()) malformed();
+        if (in.data()[pos] == ',') {
+            ++pos;
+            if (!skip_blanks() || in.data()[pos] == ']') malformed();
+            continue;
+        }
+        if (in.data()[pos] != ']') malformed();
+        ++pos;
+        break;
+    }
+    if (skip_blanks()) throw json::ParseError("JSON として正しくありません");  // text after the array
+}
+
+}  // namespace kelvarin
