@@ -20,13 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace kelvarin::bench {
 namespace {
@@ -46,17 +41,14 @@ double time_ms(const std::function<void()>& work) {
 
 std::string self_path() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString(); }
 
-// Runs `argv` to its end and returns its peak resident size in bytes.
-long long peak_rss_of(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return static_cast<long long>(usage.ru_maxrss) * 1024;
+// Runs `args` to its end and returns the peak resident size in bytes that it
+// reports of itself (its VmHWM: rusage would count the parent's memory too,
+// shared until the exec).
+long long peak_rss_of(const QStringList& args) {
+    QProcess p;
+    p.start(args.front(), args.mid(1));
+    if (!p.waitForFinished(600'000) || p.exitCode() != 0) return -1;
+    return p.readAllStandardOutput().trimmed().toLongLong() * 1024;
 }
 
 // Wall time of a whole process, from exec to exit.
@@ -80,6 +72,10 @@ std::string fmt(double v, int decimals = 1) {
 
 int append_once(const char* path) {
     append_to_log(path, make_entry(7));
+    // The process's own high-water mark of resident memory, in kB.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) std::printf("%lld\n", std::stoll(line.substr(6)));
     return 0;
 }
 
@@ -112,7 +108,8 @@ int print_table(const std::string& probe_library) {
             tally.push_back(time_ms([&] { tally_results_log(path); }));
         }
         write_file_atomically(path, text);
-        const long long peak = peak_rss_of({self_path(), "--append-once", path});
+        const long long peak = peak_rss_of({QString::fromStdString(self_path()), QStringLiteral("--append-once"),
+                                            QString::fromStdString(path)});
         rows.push_back({entries, static_cast<double>(text.size()) / (1 << 20), median(floor), median(append),
                         median(select), median(tally), peak});
         std::fprintf(stderr, "measured %zu entries\n", entries);

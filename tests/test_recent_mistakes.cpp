@@ -125,6 +125,14 @@ void TestRecentMistakes::unusableLogGivesNothing_data() {
     QTest::newRow("cut off") << QByteArray("[{\"word_data\": {\"word\": \"a\"}, \"correct\": false}, {\"word_");
     QTest::newRow("trailing text") << QByteArray("[{\"word_data\": {\"word\": \"a\"}, \"correct\": false}] x");
     QTest::newRow("broken newest entry") << QByteArray("[{\"word_data\": {\"word\": \"a\"}, \"correct\": fals}]");
+    // Faults inside values the selection does not need still make the log unusable.
+    const QByteArray wrong_answer = R"({"correct": false, "word_data": {"word": "w"}})";
+    QTest::newRow("bad literal in a right answer") << "[{\"correct\": true, \"x\": tru}, " + wrong_answer + "]";
+    QTest::newRow("leading zero in a right answer") << "[{\"correct\": true, \"n\": 01}, " + wrong_answer + "]";
+    QTest::newRow("broken object in a right answer") << "[{\"correct\": true, \"word_data\": {\"a\" 1}}, " + wrong_answer + "]";
+    QTest::newRow("not json between entries") << "[tru, 01, " + wrong_answer + "]";
+    QTest::newRow("nested deeper than a log may") << "[{\"correct\": false, \"word_data\": {\"word\": \"deep\", \"x\": " +
+                                                        QByteArray(257, '[') + QByteArray(257, ']') + "}}]";
 }
 
 void TestRecentMistakes::unusableLogGivesNothing() {

@@ -137,6 +137,10 @@ void TestStats::unusableLogsGiveNoTally_data() {
     QTest::newRow("time stamp not text") << QByteArray(R"([{"timestamp": 20261201, "correct": true}])");
     QTest::newRow("no verdict") << QByteArray(R"([{"timestamp": "2026-12-01T08:00:00"}])");
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]");
+    // Faults inside values the tally does not read still make the log unusable.
+    QTest::newRow("bad literal elsewhere") << QByteArray(R"([{"timestamp": "2026-01-01", "correct": true, "x": tru}])");
+    QTest::newRow("leading zero elsewhere") << QByteArray(R"([{"timestamp": "2026-01-01", "correct": true, "n": 01}])");
+    QTest::newRow("broken object elsewhere") << QByteArray(R"([{"timestamp": "2026-01-01", "correct": true, "word_data": {"a" 1}}])");
 }
 
 void TestStats::unusableLogsGiveNoTally() {

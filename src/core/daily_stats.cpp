@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 #include "core/json_walk.h"
 #include "core/log_stream.h"
+#include "core/results_log.h"
 #include "core/recent_mistakes.h"
 
 #include <charconv>
@@ -67,8 +68,12 @@ std::vector<DayStats> tally_results_log(const std::string& path) {
     try {
         od::parser parser;
         for_each_array_member(path, [&](const ArrayMember& member) {
-            prepare_parser(parser, member.text.size(), json::MAX_DEPTH + 2);
+            // The member is checked whole first, as the append would read it.
+            prepare_parser(parser, member.text.size(), LOG_MAX_DEPTH);
             od::document doc;
+            check(parser.iterate(member.text.data(), member.text.size(), member.readable).get(doc));
+            Validator validator;
+            walk_document(doc, validator, member.text, LOG_MAX_DEPTH, 2);
             check(parser.iterate(member.text.data(), member.text.size(), member.readable).get(doc));
             od::object entry;
             if (doc.get_object().get(entry)) unusable(path, "解答の記録ではない項目があります");

@@ -141,6 +141,19 @@ void walk_document(od::document& doc, Sink& sink, std::string_view text, std::si
     }
 }
 
+// A sink that keeps nothing: walking into it only checks the text.
+struct Validator {
+    void begin_array() {}
+    void begin_object() {}
+    void end_container() {}
+    void key(std::string_view) {}
+    void string(std::string_view) {}
+    void integer(std::string_view) {}
+    void real(double) {}
+    void boolean(bool) {}
+    void null() {}
+};
+
 // Rejects a leading byte-order mark, which the files must not carry.
 void reject_bom(std::string_view text);
 

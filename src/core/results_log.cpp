@@ -60,8 +60,10 @@ WordList recent_mistakes_in_log(const std::string& path, std::size_t limit) {
     std::size_t position = 0;
     for_each_array_member(path, [&](const ArrayMember& member) {
         const std::size_t here = position++;
-        // A cheap look at "correct" first; only wrong answers are read whole.
-        prepare_parser(parser, member.text.size(), LOG_MAX_DEPTH);
+        // Every member is checked whole, as the append would read it; then a
+        // look at "correct"; only wrong answers are built as a tree.
+        Validator validator;
+        walk_member(parser, member, validator);
         od::document doc;
         check(parser.iterate(member.text.data(), member.text.size(), member.readable).get(doc));
         od::object object;
