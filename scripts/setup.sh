@@ -23,6 +23,8 @@ packages=(
   wamerican libbenchmark-dev
   # the Debian package and its checks
   dpkg-dev desktop-file-utils appstream
+  # the fuzz targets (libFuzzer comes with clang's runtime)
+  clang libclang-rt-14-dev
 )
 
 missing=()
