@@ -177,6 +177,9 @@ void TestDataManager::unusableLogIsNeverOverwritten_data() {
     QTest::newRow("cut off mid-entry") << QByteArray("[\n  {\n    \"word_data\": {\n      \"word\": \"a\"");
     QTest::newRow("trailing garbage") << QByteArray("[]\n[]");
     QTest::newRow("too deep") << QByteArray(5000, '[') + QByteArray(5000, ']');
+    QTest::newRow("a member that is no literal") << QByteArray("[false2]");
+    QTest::newRow("no literal after an entry") << QByteArray(R"([{"correct": true, "timestamp": "2024-05-01T10:00:00"}, falsey])");
+    QTest::newRow("text after a string member") << QByteArray(R"(["a"x])");
 }
 
 void TestDataManager::unusableLogIsNeverOverwritten() {

@@ -126,6 +126,10 @@ void TestJson::invalidTextIsRejected_data() {
     QTest::newRow("short null") << QByteArray("[nul]");
     QTest::newRow("long null") << QByteArray("[nullx]");
     QTest::newRow("top-level long null") << QByteArray("nulll");
+    QTest::newRow("top-level false2") << QByteArray("false2");
+    QTest::newRow("top-level truey") << QByteArray("truey");
+    QTest::newRow("top-level string then text") << QByteArray("\"a\"x");
+    QTest::newRow("top-level number then text") << QByteArray("12abc");
     QTest::newRow("trailing value") << QByteArray("[1] 2");
     QTest::newRow("trailing bracket") << QByteArray("[1]]");
     QTest::newRow("unclosed") << QByteArray("[1, 2");

@@ -179,20 +179,6 @@ double parse_real(std::string_view token) {
     return d;
 }
 
-bool is_single_token(od::document& doc, std::string_view text) {
-    std::string_view token;
-    check(doc.raw_json_token().get(token));
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    // The token begins at the first structural character and runs to the next
-    // one (or the end); the whole text may only add white space around it.
-    const auto start = static_cast<std::size_t>(token.data() - text.data());
-    for (std::size_t i = 0; i < start; ++i)
-        if (!blank(text[i])) return false;
-    for (std::size_t i = start + token.size(); i < text.size(); ++i)
-        if (!blank(text[i])) return false;
-    return true;
-}
-
 void reject_bom(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) throw ParseError("先頭にバイト順マーク（BOM）があります");
 }

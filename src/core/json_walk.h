@@ -120,8 +120,29 @@ void walk_value(od::value v, Sink& sink, std::size_t depth, std::size_t max_dept
     }
 }
 
-// Whether `text` holds nothing but the scalar token that starts it.
-bool is_single_token(od::document& doc, std::string_view text);
+// Reads a top-level scalar. simdjson 3.0 checks a scalar at the top of a
+// document loosely ("false2" reads as false, "\"a\"x" as "a"), so the text is
+// read as the one member of an array, where the checks are strict.
+template <class Sink>
+void walk_top_level_scalar(std::string_view text, Sink& sink, std::size_t max_depth) {
+    std::string wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped.append("[").append(text).append("]");
+    const simdjson::padded_string padded(wrapped);
+    od::parser parser;
+    od::document doc;
+    check(parser.iterate(padded).get(doc));
+    od::array array;
+    check(doc.get_array().get(array));
+    std::size_t members = 0;
+    for (auto element : array) {
+        od::value v;
+        check(element.get(v));
+        if (++members > 1) throw_parse_error(simdjson::TRAILING_CONTENT);
+        walk_value(v, sink, 1, max_depth);
+    }
+    if (members != 1 || !at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
+}
 
 // Walks a whole document `text` (any top-level type) and insists nothing
 // follows it.
@@ -136,8 +157,7 @@ void walk_document(od::document& doc, Sink& sink, std::string_view text, std::si
         walk_value(v, sink, depth, max_depth);
         if (!at_end(doc)) throw_parse_error(simdjson::TRAILING_CONTENT);
     } else {
-        if (!is_single_token(doc, text)) throw_parse_error(simdjson::TRAILING_CONTENT);
-        walk_scalar(doc, type, sink);
+        walk_top_level_scalar(text, sink, max_depth);
     }
 }
 
