@@ -18,21 +18,48 @@ read -r -a qt_cflags <<<"$(pkg-config --cflags Qt6Core)"
 read -r -a qt_libs <<<"$(pkg-config --libs Qt6Core)"
 libs=("${qt_libs[@]}" -lsimdjson)
 
-# The core library once, with coverage but without libFuzzer's main.
+# The core library once, with coverage but without libFuzzer's main. Always
+# compiled afresh: a header change must reach every object.
 objects=()
+pids=()
 for src in "$repo"/src/core/*.cpp; do
     obj="$out/core/$(basename "${src%.cpp}").o"
-    if [[ ! -f "$obj" || "$src" -nt "$obj" || -n "$(find "$repo/src/core" -name '*.h' -newer "$obj")" ]]; then
-        echo "compile $(basename "$src")"
-        "$CXX" "${common[@]}" "${qt_cflags[@]}" -fsanitize=fuzzer-no-link,$sanitizers -c "$src" -o "$obj"
-    fi
+    "$CXX" "${common[@]}" "${qt_cflags[@]}" -fsanitize=fuzzer-no-link,$sanitizers -c "$src" -o "$obj" &
+    pids+=($!)
     objects+=("$obj")
+    if (( ${#pids[@]} >= $(nproc) )); then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+
+# The log reader reads the file in blocks of 1 MiB, more than any fuzz input.
+# A copy with 32-byte blocks lets short inputs cross block boundaries anywhere;
+# the *_small_block targets link it instead of the real one.
+mkdir -p "$out/small-block"
+small_src="$out/small-block/log_stream.cpp"
+sed 's/constexpr std::size_t kBlock = 1 << 20;/constexpr std::size_t kBlock = 32;/' \
+    "$repo/src/core/log_stream.cpp" >"$small_src"
+if ! grep -q 'kBlock = 32;' "$small_src"; then
+    echo "log_stream.cpp no longer declares kBlock as expected; fix the small-block copy" >&2
+    exit 1
+fi
+small_obj="$out/small-block/log_stream.o"
+"$CXX" "${common[@]}" "${qt_cflags[@]}" -fsanitize=fuzzer-no-link,$sanitizers -c "$small_src" -o "$small_obj"
+small_objects=()
+for obj in "${objects[@]}"; do
+    [[ "$(basename "$obj")" == log_stream.o ]] && small_objects+=("$small_obj") || small_objects+=("$obj")
 done
 
-targets=(fuzz_json fuzz_word_list fuzz_progress fuzz_recent_mistakes fuzz_daily_tally fuzz_append)
-for target in "${targets[@]}"; do
-    echo "build $target"
+link() {  # link TARGET SOURCE OBJECTS...
+    local name=$1 src=$2
+    shift 2
+    echo "build $name"
     "$CXX" "${common[@]}" "${qt_cflags[@]}" -I"$here" -fsanitize=fuzzer,$sanitizers \
-        "$here/$target.cpp" "${objects[@]}" "${libs[@]}" -o "$out/$target"
+        "$here/$src.cpp" "$@" "${libs[@]}" -o "$out/$name"
+}
+for target in fuzz_json fuzz_word_list fuzz_progress fuzz_recent_mistakes fuzz_daily_tally fuzz_append; do
+    link "$target" "$target" "${objects[@]}"
+done
+for target in fuzz_recent_mistakes fuzz_daily_tally fuzz_append; do
+    link "${target}_small_block" "$target" "${small_objects[@]}"
 done
 echo "fuzz targets in $out"

@@ -5,7 +5,7 @@
 #include "core/data_manager.h"
 #include "core/file_io.h"
 #include "core/json.h"
-#include "core/results_log.h"
+#include "core/log_stream.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
 
@@ -74,20 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(after.size() == before.size() + 1, "the log does not hold exactly one more entry");
     for (std::size_t i = 0; i < before.size(); ++i) require(after[i] == before[i], "an old entry changed");
 
-    // Read back the way the program does: the newest entry comes first.
-    bool seen = false;
-    for_each_entry_newest_first(RESULTS_FILE, [&](const json::Value& entry) {
-        const json::Value* word_data = entry.find("word_data");
-        const json::Value* flag = entry.find("correct");
-        const json::Value* timestamp = entry.find("timestamp");
-        require(word_data && *word_data == record, "the new entry does not hold the record");
-        require(flag && flag->is_bool() && flag->as_bool() == correct, "the new entry's answer differs");
-        require(timestamp && timestamp->is_string() && timestamp->text().size() >= 19, "the new entry's time stamp");
-        require(entry == after.back(), "the newest entry read back differs from the tree's last");
-        seen = true;
-        return true;
+    // The new entry is the last member, as the log's own reader splits it.
+    const json::Value& added = after.back();
+    const json::Value* word_data = added.find("word_data");
+    const json::Value* flag = added.find("correct");
+    const json::Value* timestamp = added.find("timestamp");
+    require(word_data && *word_data == record, "the new entry does not hold the record");
+    require(flag && flag->is_bool() && flag->as_bool() == correct, "the new entry's answer differs");
+    require(timestamp && timestamp->is_string() && timestamp->text().size() >= 19, "the new entry's time stamp");
+    std::size_t members = 0;
+    std::string last_member;
+    for_each_array_member(RESULTS_FILE, [&](const ArrayMember& member) {
+        ++members;
+        last_member = member.text;
     });
-    require(seen, "the new entry is not read back");
+    require(members == after.size(), "the log's reader sees another number of members");
+    require(json::parse(last_member) == added, "the last member read back differs from the tree's last entry");
     if (!correct) {
         const WordList review = load_recent_incorrect_words(20);
         require(!review.empty() && review.front() == record, "the new mistake is not the first review word");
