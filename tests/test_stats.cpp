@@ -115,6 +115,9 @@ void TestStats::tally_data() {
         << QByteArray(R"([{"timestamp": "2026-12-01T1", "correct": 1}, {"timestamp": "2026-12-01T2", "correct": null},
                          {"timestamp": "2026-12-01T3", "correct": "yes"}, {"timestamp": "2026-12-01T4", "correct": 0}])")
         << QStringList{"2026-12-01 4 2"};
+    QTest::newRow("a key read twice counts with its last value")
+        << QByteArray(R"([{"timestamp": 1, "timestamp": "2026-12-02T08:00:00", "correct": false, "correct": true}])")
+        << QStringList{"2026-12-02 1 1"};
 }
 
 void TestStats::tally() {
@@ -135,6 +138,7 @@ void TestStats::unusableLogsGiveNoTally_data() {
     QTest::newRow("entry not an object") << QByteArray(R"([["2026-12-01", true]])");
     QTest::newRow("no time stamp") << QByteArray(R"([{"correct": true}])");
     QTest::newRow("time stamp not text") << QByteArray(R"([{"timestamp": 20261201, "correct": true}])");
+    QTest::newRow("last time stamp not text") << QByteArray(R"([{"timestamp": "2026-12-01", "timestamp": 1, "correct": true}])");
     QTest::newRow("no verdict") << QByteArray(R"([{"timestamp": "2026-12-01T08:00:00"}])");
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]");
     // Faults inside values the tally does not read still make the log unusable.

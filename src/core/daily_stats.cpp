@@ -77,7 +77,9 @@ std::vector<DayStats> tally_results_log(const std::string& path) {
             check(parser.iterate(member.text.data(), member.text.size(), member.readable).get(doc));
             od::object entry;
             if (doc.get_object().get(entry)) unusable(path, "解答の記録ではない項目があります");
+            // A key read twice counts with its last value, as everywhere else.
             std::optional<std::string> timestamp;
+            bool timestamp_is_text = false;
             std::optional<bool> correct;
             for (auto field : entry) {
                 od::field f;
@@ -87,13 +89,14 @@ std::vector<DayStats> tally_results_log(const std::string& path) {
                 if (key == "timestamp") {
                     // Copied: the parser reuses its string buffer for the next string.
                     std::string_view text;
-                    if (f.value().get_string().get(text)) unusable(path, "時刻が文字列ではない記録があります");
-                    timestamp.emplace(text);
+                    timestamp_is_text = !f.value().get_string().get(text);
+                    timestamp.emplace(timestamp_is_text ? text : std::string_view());
                 } else if (key == "correct") {
                     correct = !is_falsy(build_value(f.value(), json::MAX_DEPTH));
                 }
             }
             if (!timestamp) unusable(path, "時刻のない記録があります");
+            if (!timestamp_is_text) unusable(path, "時刻が文字列ではない記録があります");
             if (!correct) unusable(path, "正誤のない記録があります");
             tally.add(*timestamp, *correct);
         });
