@@ -171,7 +171,7 @@ void TestBadFiles::everyFileEveryBadForm() {
             QVERIFY(leftover_temp_files().isEmpty());
             // Neither the review nor the chart make anything of it.
             QVERIFY(load_recent_incorrect_words().empty());
-            QVERIFY_THROWS_EXCEPTION(FileError, tally_results_log(RESULTS_FILE));
+            QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
         } else {
             // The new answer stands last, and the old entries as they were.
             const WordList review = load_recent_incorrect_words();

@@ -1,9 +1,12 @@
 // Killing the program at random moments while it saves answers never costs
-// an answer whose save had returned, and never leaves a broken file.
+// an answer whose save had returned, and never leaves a broken file: not in
+// a whole rewrite of the log, not in an append in place, and not while an
+// interrupted append is being undone.
 
 #include "core/data_manager.h"
 #include "core/file_io.h"
 #include "core/json_writer.h"
+#include "core/rollback_record.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
@@ -28,6 +31,22 @@ json::Value numbered_entry(long long n) {
     entry.set("correct", json::Value::boolean(true));
     entry.set("timestamp", json::Value::string("2026-12-15T08:00:00"));
     return entry;
+}
+
+const QString kRollback = QString::fromStdString(rollback_path(RESULTS_FILE));
+
+// The log as its next reader will find it: an append that a kill cut short is
+// undone first, as its rollback record says. The file itself is left for the
+// next child, so kills also land while the child undoes it.
+QByteArray log_as_read() {
+    QByteArray bytes = read_bytes(kResults);
+    if (!QFileInfo::exists(kRollback)) return bytes;
+    const auto record = RollbackRecord::parse(read_bytes(kRollback).toStdString());
+    if (!record) return QByteArray("a damaged rollback record");
+    bytes.truncate(static_cast<qsizetype>(record->offset));
+    bytes += QByteArray::fromStdString(record->old_bytes);
+    bytes.truncate(static_cast<qsizetype>(record->old_length));
+    return bytes;
 }
 
 }  // namespace
@@ -72,12 +91,15 @@ void TestCrashSafety::killsLoseNothing() {
 
     QRandomGenerator random(20261215);
     // The number the next child starts from.
-    long long next = static_cast<long long>(json::parse(read_bytes(kResults).toStdString()).items().size());
+    long long next = static_cast<long long>(json::parse(log_as_read().toStdString()).items().size());
     long long saved_progress = -1;
     int kills = 0;
-    int mid_write = 0;  // kills that left a half-written temporary file
+    int mid_write = 0;     // kills that left a half-written temporary file (a rewrite, a progress save)
+    int mid_in_place = 0;  // kills that left a rollback record (an append in place)
+    int mid_undo = 0;      // kills of a child that had a record to undo before its first save returned
     long long confirmed_total = 0;
     for (; kills < 200; ++kills) {
+        const bool had_record = QFileInfo::exists(kRollback);
         QProcess child;
         child.start(QStringLiteral(CRASH_CHILD), {QString::number(next)});
         QVERIFY(child.waitForStarted());
@@ -94,10 +116,12 @@ void TestCrashSafety::killsLoseNothing() {
         }
         confirmed_total += last_result - (next - 1);
         mid_write += !QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files).isEmpty();
+        mid_in_place += QFileInfo::exists(kRollback);
+        mid_undo += had_record && last_result == next - 1;
 
         // The log parses, is in the exact layout, and holds every answer whose
         // save returned, in order, plus at most the one in flight.
-        const QByteArray bytes = read_bytes(kResults);
+        const QByteArray bytes = log_as_read();
         json::Value now;
         try {
             now = json::parse(bytes.toStdString());
@@ -125,17 +149,21 @@ void TestCrashSafety::killsLoseNothing() {
         }
         next = count;
     }
-    qInfo("%d kills (%d in the middle of writing a file), %lld answers confirmed, log of %lld entries", kills,
-          mid_write, confirmed_total, next);
+    qInfo("%d kills (%d in a file replacement, %d in an append in place, %d while undoing one), %lld answers "
+          "confirmed, log of %lld entries",
+          kills, mid_write, mid_in_place, mid_undo, confirmed_total, next);
     // The kills did land in the middle of real work: saves completed between
-    // kills, and many kills cut a file write short.
+    // kills, and kills cut each kind of write short.
     QVERIFY(confirmed_total > 0);
     QVERIFY(mid_write >= 10);
+    QVERIFY(mid_in_place >= 10);
+    QVERIFY(mid_undo >= 1);
 
     // What a kill leaves behind (a temporary file) goes with the next save.
     save_result(json::parse(R"({"word": "after"})"), true);
     const QStringList left = QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    QVERIFY(!QFileInfo::exists(kRollback));
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)

@@ -126,7 +126,7 @@ void TestStats::tally() {
     ScopedWorkDir dir;
     write_bytes(kResults, log);
     QStringList got;
-    for (const DayStats& d : tally_results_log(RESULTS_FILE))
+    for (const DayStats& d : results_log().daily_stats())
         got << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(d.date)).arg(d.total).arg(d.correct);
     QCOMPARE(got, days);
 }
@@ -151,7 +151,7 @@ void TestStats::unusableLogsGiveNoTally() {
     QFETCH(QByteArray, log);
     ScopedWorkDir dir;
     write_bytes(kResults, log);
-    QVERIFY_THROWS_EXCEPTION(FileError, tally_results_log(RESULTS_FILE));
+    QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
 }
 
 void TestStats::noLogShowsTheDialogAndNoChart() {

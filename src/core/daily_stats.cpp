@@ -1,13 +1,6 @@
 #include "core/daily_stats.h"
 
-#include "core/file_io.h"
-#include "core/json_walk.h"
-#include "core/log_stream.h"
-#include "core/results_log.h"
-#include "core/recent_mistakes.h"
-
 #include <charconv>
-#include <optional>
 
 namespace kelvarin {
 
@@ -51,59 +44,6 @@ std::vector<DayStats> DailyTally::days() const {
     out.reserve(days_.size());
     for (const auto& [date, stats] : days_) out.push_back(stats);
     return out;
-}
-
-namespace {
-
-using namespace json::detail;
-
-[[noreturn]] void unusable(const std::string& path, const char* reason) {
-    throw FileError(FileError::Op::Read, path, reason);
-}
-
-}  // namespace
-
-std::vector<DayStats> tally_results_log(const std::string& path) {
-    DailyTally tally;
-    try {
-        od::parser parser;
-        for_each_array_member(path, [&](const ArrayMember& member) {
-            // The member is checked whole first, as the append would read it.
-            prepare_parser(parser, member.text.size(), LOG_MAX_DEPTH);
-            od::document doc;
-            check(parser.iterate(member.text.data(), member.text.size(), member.readable).get(doc));
-            Validator validator;
-            walk_document(doc, validator, member.text, LOG_MAX_DEPTH, 2);
-            check(parser.iterate(member.text.data(), member.text.size(), member.readable).get(doc));
-            od::object entry;
-            if (doc.get_object().get(entry)) unusable(path, "解答の記録ではない項目があります");
-            // A key read twice counts with its last value, as everywhere else.
-            std::optional<std::string> timestamp;
-            bool timestamp_is_text = false;
-            std::optional<bool> correct;
-            for (auto field : entry) {
-                od::field f;
-                check(std::move(field).get(f));
-                std::string_view key;
-                check(f.unescaped_key().get(key));
-                if (key == "timestamp") {
-                    // Copied: the parser reuses its string buffer for the next string.
-                    std::string_view text;
-                    timestamp_is_text = !f.value().get_string().get(text);
-                    timestamp.emplace(timestamp_is_text ? text : std::string_view());
-                } else if (key == "correct") {
-                    correct = !is_falsy(build_value(f.value(), json::MAX_DEPTH));
-                }
-            }
-            if (!timestamp) unusable(path, "時刻のない記録があります");
-            if (!timestamp_is_text) unusable(path, "時刻が文字列ではない記録があります");
-            if (!correct) unusable(path, "正誤のない記録があります");
-            tally.add(*timestamp, *correct);
-        });
-    } catch (const json::ParseError& e) {
-        throw FileError(FileError::Op::Read, path, e.what());
-    }
-    return tally.days();
 }
 
 }  // namespace kelvarin

@@ -1,6 +1,7 @@
 #pragma once
-// The per-day tally behind the statistics chart: answers and right answers
-// per calendar day, and the day's correct rate rounded to one decimal.
+// The arithmetic behind the statistics chart: answers and right answers per
+// calendar day, and the day's correct rate rounded to one decimal. The results
+// log feeds it (see results_log.h).
 
 #include <map>
 #include <string>
@@ -30,10 +31,5 @@ private:
 // correct / total * 100 in double precision, rounded to the one-decimal value
 // nearest the exact double, an exact tie going to the even digit.
 double correct_rate(long long correct, long long total);
-
-// Tallies the results log in `path`, entry by entry, without building it
-// whole. Throws FileError for a log that cannot be read or used: not a JSON
-// array, or an entry without a string "timestamp" or without "correct".
-std::vector<DayStats> tally_results_log(const std::string& path);
 
 }  // namespace kelvarin

@@ -100,7 +100,7 @@ void save_result(const WordRecord& word_data, bool correct) {
     entry.set("word_data", word_data);
     entry.set("correct", json::Value::boolean(correct));
     entry.set("timestamp", json::Value::string(current_timestamp()));
-    append_to_log(RESULTS_FILE, entry);
+    results_log().append(entry);
 }
 
 WordList extract_unique_incorrect(const json::Value& results, std::size_t limit) {
@@ -114,13 +114,15 @@ WordList extract_unique_incorrect(const json::Value& results, std::size_t limit)
 WordList load_recent_incorrect_words(std::size_t limit) {
     try {
         ensure_data_folder();
-        if (!path_exists(RESULTS_FILE)) return {};
-        return recent_mistakes_in_log(RESULTS_FILE, limit);
+        return results_log().recent_mistakes(limit);
     } catch (const FileError&) {
         return {};  // nothing to review; the caller says there are no recent mistakes
-    } catch (const json::ParseError&) {
-        return {};
     }
+}
+
+ResultsLog& results_log() {
+    static ResultsLog log(RESULTS_FILE);
+    return log;
 }
 
 }  // namespace kelvarin

@@ -1,9 +1,11 @@
 #pragma once
 // The learner's data: the data folder under the working directory, the
-// bundled word list, the progress file and the results log. Every operation
-// opens its file, reads or writes it whole and closes it; nothing is cached.
+// bundled word list, the progress file and the results log. The word list
+// and the progress file are read whole at each call; the results log is
+// scanned once and then kept current by its owner (results_log.h).
 
 #include "core/json.h"
+#include "core/results_log.h"
 #include "core/word_record.h"
 
 #include <QString>
@@ -46,6 +48,10 @@ WordList load_recent_incorrect_words(std::size_t limit = 20);
 
 // The same selection over a log already parsed (an array of result entries).
 WordList extract_unique_incorrect(const json::Value& results, std::size_t limit);
+
+// The learner's results log (RESULTS_FILE), the only reader and writer of
+// it. Start-up starts its scan; the review and the chart read its summary.
+ResultsLog& results_log();
 
 // The one-line text of the progress file.
 std::string progress_file_text(long long index);

@@ -143,16 +143,22 @@ void AtomicFile::write(std::string_view bytes) {
     if (!write_all(fd_, bytes)) fail(errno);
 }
 
-void AtomicFile::commit() {
+struct stat AtomicFile::commit() {
     if (::fsync(fd_) != 0) fail(errno);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
     if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail(errno);
     committed_ = true;
     remove_stale_temp_files(path_);
-    // Make the rename itself durable.
-    const int dir_fd = ::open(parent_dir(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    sync_parent_folder(path_);  // the rename itself
+    return st;
+}
+
+void sync_parent_folder(const std::string& path) {
+    const int dir_fd = ::open(parent_dir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd >= 0) {
         ::fsync(dir_fd);
         ::close(dir_fd);

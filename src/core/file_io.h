@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace kelvarin {
 
@@ -63,7 +64,8 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(std::string_view bytes);  // throws FileError (Write)
-    void commit();                       // throws FileError (Write)
+    // Puts the new version in place; returns its state. Throws FileError (Write).
+    struct stat commit();
 
     const std::string& temp_path() const { return temp_path_; }
 
@@ -75,6 +77,9 @@ private:
     int fd_ = -1;
     bool committed_ = false;
 };
+
+// Makes a rename, creation or removal in the folder holding `path` durable.
+void sync_parent_folder(const std::string& path);
 
 // Removes temporary files of `path` left behind by processes that died
 // mid-write (a crash, a kill). Those of live processes are left alone.

@@ -42,6 +42,7 @@ public:
 
     void finish();  // hands the rest of the text to the flush function
     const std::string& text() const { return buffer_; }
+    void clear_text() { buffer_.clear(); }  // drops what was written (without a flush function)
 
 private:
     void before_value();

@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 #include "core/json.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,8 +12,6 @@
 
 namespace kelvarin {
 namespace {
-
-constexpr std::size_t kBlock = 1 << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
@@ -23,9 +22,10 @@ bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; 
 // single member is larger than what it holds.
 class BlockReader {
 public:
-    explicit BlockReader(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    BlockReader(const std::string& path, std::size_t block)
+        : path_(path), block_(std::max<std::size_t>(block, 1)), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         if (fd_ < 0) throw FileError(FileError::Op::Read, path, errno);
-        buffer_.resize(kBlock + json::PARSE_PADDING);
+        buffer_.resize(block_ + json::PARSE_PADDING);
     }
     ~BlockReader() { ::close(fd_); }
     BlockReader(const BlockReader&) = delete;
@@ -36,6 +36,11 @@ public:
     std::size_t end() const { return end_; }
     std::size_t capacity() const { return buffer_.size(); }
     void consume_to(std::size_t pos) { begin_ = pos; }
+    struct stat stat() const {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) throw FileError(FileError::Op::Read, path_, errno);
+        return st;
+    }
 
     // Reads more, keeping [begin, end); false at the end of the file.
     bool refill() {
@@ -44,7 +49,7 @@ public:
             end_ -= begin_;
             begin_ = 0;
         }
-        if (buffer_.size() - json::PARSE_PADDING - end_ < kBlock / 2)
+        if (buffer_.size() - json::PARSE_PADDING - end_ < (block_ + 1) / 2)
             buffer_.resize((buffer_.size() - json::PARSE_PADDING) * 2 + json::PARSE_PADDING);
         const std::size_t room = buffer_.size() - json::PARSE_PADDING - end_;
         for (;;) {
@@ -62,6 +67,7 @@ public:
 
 private:
     std::string path_;
+    std::size_t block_;
     int fd_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
@@ -106,14 +112,23 @@ std::size_t member_end(const char* p, std::size_t start, std::size_t end) {
 
 }  // namespace
 
-void for_each_array_member(const std::string& path, const std::function<void(const ArrayMember&)>& visit) {
-    BlockReader in(path);
+bool ArrayScan::changed_while_read() const {
+    return at_open.st_size != at_end.st_size || at_open.st_mtim.tv_sec != at_end.st_mtim.tv_sec ||
+           at_open.st_mtim.tv_nsec != at_end.st_mtim.tv_nsec;
+}
+
+ArrayScan for_each_array_member(const std::string& path, const std::function<void(const ArrayMember&)>& visit,
+                                std::size_t block) {
+    BlockReader in(path, block);
+    ArrayScan scan;
+    scan.at_open = in.stat();
     bool at_eof = !in.refill();
     std::size_t pos = 0;
-    // Skip white space, reading on as needed; false at the end of the file.
+    ArrayGap gap;
+    // Skip white space into the gap, reading on as needed; false at the end of the file.
     const auto skip_blanks = [&]() {
         for (;;) {
-            while (pos < in.end() && is_blank(in.data()[pos])) ++pos;
+            while (pos < in.end() && is_blank(in.data()[pos])) gap.push(in.data()[pos++]);
             if (pos < in.end()) return true;
             in.consume_to(pos);
             if (at_eof || !in.refill()) {
@@ -124,19 +139,19 @@ void for_each_array_member(const std::string& path, const std::function<void(con
             pos = in.begin();
         }
     };
+    const auto take = [&]() { gap.push(in.data()[pos++]); };
 
     if (in.end() >= 3 && std::memcmp(in.data(), "\xEF\xBB\xBF", 3) == 0)
         throw json::ParseError("先頭にバイト順マーク（BOM）があります");
     if (!skip_blanks()) throw json::ParseError("中身が空です");
     if (in.data()[pos] != '[') not_an_array();
-    ++pos;
-    bool first = true;
+    take();
     for (;;) {
         if (!skip_blanks()) malformed();  // the array never closes
         const char c = in.data()[pos];
         if (c == ']') {
-            if (!first) malformed();  // "[1,]"
-            ++pos;
+            if (scan.members > 0) malformed();  // "[1,]"
+            take();
             break;
         }
         // A member: find its end, reading on until it is whole.
@@ -149,20 +164,24 @@ void for_each_array_member(const std::string& path, const std::function<void(con
         std::size_t text_end = end;
         while (text_end > pos && is_blank(in.data()[text_end - 1])) --text_end;
         if (text_end == pos) malformed();
-        visit({std::string_view(in.data() + pos, text_end - pos), in.capacity() - pos});
-        pos = end;
-        first = false;
+        visit({std::string_view(in.data() + pos, text_end - pos), in.capacity() - pos, gap});
+        ++scan.members;
+        gap.clear();
+        for (pos = text_end; pos < end; ++pos) gap.push(in.data()[pos]);
         if (!skip_blanks()) malformed();
         if (in.data()[pos] == ',') {
-            ++pos;
+            take();
             if (!skip_blanks() || in.data()[pos] == ']') malformed();
             continue;
         }
         if (in.data()[pos] != ']') malformed();
-        ++pos;
+        take();
         break;
     }
     if (skip_blanks()) throw json::ParseError("JSON として正しくありません");  // text after the array
+    scan.closing = gap;
+    scan.at_end = in.stat();
+    return scan;
 }
 
 }  // namespace kelvarin

@@ -7,19 +7,58 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace kelvarin {
 
-// One member of the array: its text, and how many bytes after its start can
-// be read (the parser reads a little past the end of what it parses).
+// The bytes between two members (or between the start of the file and the
+// first member, or the last member and the end of the file): brackets,
+// commas and white space. Only the first few are kept: the log's own layout
+// never needs more, and a longer gap is known not to be that layout.
+class ArrayGap {
+public:
+    static constexpr std::size_t KEPT = 8;
+    void push(char c) {
+        if (size_ < KEPT) bytes_[size_++] = c;
+        else clipped_ = true;
+    }
+    void clear() { size_ = 0, clipped_ = false; }
+    bool clipped() const { return clipped_; }
+    std::string_view view() const { return {bytes_, size_}; }
+    bool is(std::string_view expected) const { return !clipped_ && view() == expected; }
+
+private:
+    char bytes_[KEPT] = {};
+    std::size_t size_ = 0;
+    bool clipped_ = false;
+};
+
+// One member of the array: its text, how many bytes after its start can be
+// read (the parser reads a little past the end of what it parses), and the
+// gap before it ("[" and white space for the first, "," and white space for
+// the others).
 struct ArrayMember {
     std::string_view text;
     std::size_t readable = 0;
+    const ArrayGap& gap;
 };
 
-// Calls `visit` for each member of the top-level array in `path`, in order.
-// Throws FileError when the file cannot be read, json::ParseError when it is
-// not one JSON array (the members' own content is the visitor's to check).
-void for_each_array_member(const std::string& path, const std::function<void(const ArrayMember&)>& visit);
+// What a scan saw of the file as a whole.
+struct ArrayScan {
+    struct stat at_open {};    // the file as opened, before the first read
+    struct stat at_end {};     // the same file after the last read
+    ArrayGap closing;          // from the last member (or "[") to the end of the file
+    std::size_t members = 0;
+    bool changed_while_read() const;
+};
+
+inline constexpr std::size_t LOG_READ_BLOCK = 1 << 20;
+
+// Calls `visit` for each member of the top-level array in `path`, in order,
+// reading `block` bytes at a time. Throws FileError when the file cannot be
+// read, json::ParseError when it is not one JSON array (the members' own
+// content is the visitor's to check).
+ArrayScan for_each_array_member(const std::string& path, const std::function<void(const ArrayMember&)>& visit,
+                                std::size_t block = LOG_READ_BLOCK);
 
 }  // namespace kelvarin

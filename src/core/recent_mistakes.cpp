@@ -1,5 +1,7 @@
 #include "core/recent_mistakes.h"
 
+#include <algorithm>
+
 namespace kelvarin {
 
 bool is_falsy(const json::Value& value) {
@@ -15,17 +17,39 @@ bool is_falsy(const json::Value& value) {
     return false;
 }
 
+const json::Value* wrong_answer_record(const json::Value& entry) {
+    if (!entry.is_object()) return nullptr;
+    const json::Value* correct = entry.find("correct");
+    if (!correct || !is_falsy(*correct)) return nullptr;
+    const json::Value* word_data = entry.find("word_data");
+    if (!word_data || !word_data->is_object()) return nullptr;
+    const json::Value* word = word_data->find("word");
+    if (!word || !word->is_string()) return nullptr;
+    return word_data;
+}
+
 bool MistakePicker::add(const json::Value& entry) {
     if (full()) return true;
-    if (!entry.is_object()) return false;
-    const json::Value* correct = entry.find("correct");
-    if (!correct || !is_falsy(*correct)) return false;
-    const json::Value* word_data = entry.find("word_data");
-    if (!word_data || !word_data->is_object()) return false;
-    const json::Value* word = word_data->find("word");
-    if (!word || !word->is_string()) return false;
-    if (taken_.insert(word->text()).second) picked_.push_back(*word_data);
+    const json::Value* record = wrong_answer_record(entry);
+    if (record && taken_.insert(record->find("word")->text()).second) picked_.push_back(*record);
     return full();
+}
+
+void RecentMistakes::add(const json::Value& entry) {
+    const json::Value* record = wrong_answer_record(entry);
+    if (!record || capacity_ == 0) return;
+    const std::string& word = record->find("word")->text();
+    const auto same = std::find_if(newest_first_.begin(), newest_first_.end(),
+                                   [&](const WordRecord& r) { return r.find("word")->text() == word; });
+    if (same != newest_first_.end()) newest_first_.erase(same);
+    newest_first_.push_front(*record);
+    if (newest_first_.size() > capacity_) newest_first_.pop_back();
+}
+
+WordList RecentMistakes::newest(std::size_t limit) const {
+    WordList out;
+    for (auto it = newest_first_.begin(); it != newest_first_.end() && out.size() < limit; ++it) out.push_back(*it);
+    return out;
 }
 
 }  // namespace kelvarin

@@ -1,24 +1,30 @@
 #pragma once
-// Picking review words: walking the results log from the newest answer back,
-// the distinct words answered wrong, each with the record of its newest wrong
-// answer, until the limit is reached.
+// Picking review words: the distinct words answered wrong, each with the
+// record of its newest wrong answer, the newest mistake first.
 
 #include "core/json.h"
 #include "core/word_record.h"
 
+#include <list>
 #include <string>
 #include <unordered_set>
 
 namespace kelvarin {
+
+// How many words a review drills at most.
+inline constexpr std::size_t REVIEW_LIMIT = 20;
+
+// The word a wrong answer is about, or nullptr: entries of another shape (not
+// an object, no "correct", a truthy "correct", no "word_data" object with a
+// string "word") are no wrong answer.
+const json::Value* wrong_answer_record(const json::Value& entry);
 
 // Takes result entries newest first and keeps the words to review.
 class MistakePicker {
 public:
     explicit MistakePicker(std::size_t limit) : limit_(limit) {}
 
-    // Looks at one entry; returns true once the limit is reached. Entries of
-    // another shape (not an object, no "correct", no "word_data" object with a
-    // string "word") are passed over.
+    // Looks at one entry; returns true once the limit is reached.
     bool add(const json::Value& entry);
     bool full() const { return picked_.size() >= limit_; }
     WordList take() { return std::move(picked_); }
@@ -27,6 +33,24 @@ private:
     std::size_t limit_;
     std::unordered_set<std::string> taken_;
     WordList picked_;
+};
+
+// The same choice kept up to date while entries arrive oldest first: the
+// `capacity` words whose newest wrong answers are the most recent. A word
+// that falls out can only come back with a newer wrong answer, which brings
+// its record along, so nothing older needs to be kept.
+class RecentMistakes {
+public:
+    explicit RecentMistakes(std::size_t capacity) : capacity_(capacity) {}
+
+    void add(const json::Value& entry);
+    std::size_t capacity() const { return capacity_; }
+    // Up to `limit` records (at most the capacity), newest mistake first.
+    WordList newest(std::size_t limit) const;
+
+private:
+    std::size_t capacity_;
+    std::list<WordRecord> newest_first_;
 };
 
 // Whether a JSON value counts as false: false, null, 0, 0.0, "", [] and {}.

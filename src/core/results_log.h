@@ -1,21 +1,23 @@
 #pragma once
-// The results log as a stream: appending copies the old log through the
-// parser straight into the writer, entry by entry, with no tree of the whole
-// log, and replaces the file atomically.
+// The one owner of the results log. One streaming scan checks every entry
+// once and keeps a small summary: which file it read, whether its bytes are
+// exactly the log layout, the per-day tally and the newest wrong answers.
+// Appending then writes one entry in place when the file is known to be in
+// the layout and unchanged since; anything else rewrites the whole file
+// beside the old one, which also puts it in the layout.
 
+#include "core/daily_stats.h"
+#include "core/file_io.h"
 #include "core/json.h"
+#include "core/log_stream.h"
+#include "core/recent_mistakes.h"
 #include "core/word_record.h"
 
+#include <cstdint>
+#include <future>
+#include <optional>
 #include <string>
-
-namespace kelvarin {
-
-// Appends `entry` to the JSON array in `path` (a new array when the file is
-// missing) and rewrites the whole file in the log layout. On any failure the
-// file is left exactly as it was. Throws FileError.
-void append_to_log(const std::string& path, const json::Value& entry);
-
-}  // namespace kelvarin
+#include <vector>
 
 namespace kelvarin {
 
@@ -23,9 +25,92 @@ namespace kelvarin {
 // a log may nest two levels deeper than a word list.
 inline constexpr std::size_t LOG_MAX_DEPTH = json::MAX_DEPTH + 2;
 
-// The selection behind the review, streamed through the log once: up to
-// `limit` distinct words answered wrong, newest mistake first. Throws
-// FileError or json::ParseError for a log that cannot be read or used.
-WordList recent_mistakes_in_log(const std::string& path, std::size_t limit);
+// Which file a summary describes, as the system saw it when it was read.
+struct LogIdentity {
+    std::string absolute_path;
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtime_ns = 0;
+
+    static LogIdentity of(std::string absolute_path, const struct stat& st);
+    // The file at `path` now (following links, as reading does).
+    static LogIdentity now(const std::string& path);
+    friend bool operator==(const LogIdentity&, const LogIdentity&) = default;
+};
+
+// What the log holds, fed one entry at a time.
+class LogContent {
+public:
+    explicit LogContent(std::size_t review_capacity) : mistakes_(review_capacity) {}
+
+    void add(const json::Value& entry);
+
+    std::size_t entries() const { return entries_; }
+    const DailyTally& tally() const { return tally_; }
+    // Why the log cannot make a chart (an entry without a string "timestamp"
+    // or without "correct"), if it cannot.
+    const std::optional<std::string>& tally_problem() const { return tally_problem_; }
+    const RecentMistakes& mistakes() const { return mistakes_; }
+
+private:
+    std::size_t entries_ = 0;
+    DailyTally tally_;
+    std::optional<std::string> tally_problem_;
+    RecentMistakes mistakes_;
+};
+
+struct LogSummary {
+    LogIdentity identity;
+    // Set when the log cannot be read or is not a JSON array of valid
+    // members (or an interrupted append cannot be undone).
+    std::optional<FileError> unusable;
+    bool in_layout = false;  // its bytes are exactly what the writer makes of its content
+    LogContent content;
+};
+
+// Reads the log at `path` once, after undoing an append that a crash cut
+// short. Never throws: what went wrong is in `unusable`.
+LogSummary scan_results_log(const std::string& path, std::size_t review_capacity = REVIEW_LIMIT,
+                            std::size_t block = LOG_READ_BLOCK);
+
+enum class AppendKind { InPlace, Rewrite };
+
+class ResultsLog {
+public:
+    explicit ResultsLog(std::string path, std::size_t review_capacity = REVIEW_LIMIT);
+    ~ResultsLog();
+    ResultsLog(const ResultsLog&) = delete;
+    ResultsLog& operator=(const ResultsLog&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // Starts the scan in a worker thread; whatever needs the summary first
+    // waits for it.
+    void start_scan();
+
+    // Appends `entry`. Throws FileError; the file then holds what it held.
+    AppendKind append(const json::Value& entry);
+
+    // The summary of the file as it is now: read again when it has changed.
+    const LogSummary& summary();
+
+    bool exists() { return summary().identity.exists; }
+    // The chart's days. Throws FileError for a log that cannot make a chart.
+    std::vector<DayStats> daily_stats();
+    // Up to `limit` review words, newest mistake first. Throws FileError
+    // for a log that cannot be used.
+    WordList recent_mistakes(std::size_t limit);
+
+private:
+    void settle();
+    bool append_in_place(const json::Value& entry);
+
+    std::string path_;
+    std::size_t review_capacity_;
+    std::future<LogSummary> pending_;
+    std::optional<LogSummary> summary_;
+};
 
 }  // namespace kelvarin

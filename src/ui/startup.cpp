@@ -14,6 +14,8 @@ int run_kelvarin() {
         dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, {}));
         return 0;
     }
+    // The log is read in the background; the first answer, review or chart waits for it.
+    results_log().start_scan();
     launch_quiz();
     return 0;
 }

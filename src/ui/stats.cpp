@@ -159,13 +159,13 @@ QWidget* open_chart_window(const std::vector<DayStats>& days) {
 }
 
 void show_daily_stats() {
-    if (!path_exists(RESULTS_FILE)) {
-        dialogs().show_info(QStringLiteral("統計"), QStringLiteral("まだ記録がありません。"));
-        return;
-    }
     std::vector<DayStats> days;
     try {
-        days = tally_results_log(RESULTS_FILE);
+        if (!results_log().exists()) {
+            dialogs().show_info(QStringLiteral("統計"), QStringLiteral("まだ記録がありません。"));
+            return;
+        }
+        days = results_log().daily_stats();
     } catch (const FileError& e) {
         dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("結果ファイル")) +
                                                          QStringLiteral("\n統計を表示できません。"));
