@@ -1,13 +1,13 @@
-// Appending one answer to logs of growing size, against the floor: a durable
-// copy of the same file (read whole, write beside, fsync, rename).
+// Google Benchmark detail for the results log: the scan, a mark, the review
+// words and the chart, against the floor (a durable streamed copy).
 
-#include "core/daily_stats.h"
+#include "bench_table.h"
 #include "core/data_manager.h"
-#include "ui/stats.h"
 #include "core/file_io.h"
 #include "core/results_log.h"
-#include "bench_table.h"
+#include "floor.h"
 #include "log_generator.h"
+#include "ui/stats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 using namespace kelvarin;
 
-// One log file per size, written once and restored before each timed run.
+// One log text per size, made once.
 const std::string& log_text(std::size_t entries) {
     static std::map<std::size_t, std::string> cache;
     auto it = cache.find(entries);
@@ -29,63 +29,53 @@ const std::string& log_text(std::size_t entries) {
     return it->second;
 }
 
-QTemporaryDir& work_dir() {
+// The learner's log in a working folder of its own, holding `entries` entries.
+void prepare(std::size_t entries) {
     static QTemporaryDir dir(QDir::currentPath() + "/bench-XXXXXX");
-    return dir;
+    QDir::setCurrent(dir.path());
+    QDir().mkpath(QString::fromStdString(DATA_FOLDER));
+    write_file_atomically(RESULTS_FILE, log_text(entries));
 }
 
-std::string prepare(std::size_t entries) {
-    const std::string path = work_dir().filePath("quiz_results.json").toStdString();
-    write_file_atomically(path, log_text(entries));
-    return path;
+void set_bytes(benchmark::State& state, std::size_t entries) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log_text(entries).size()));
 }
 
 void BM_Floor_DurableCopy(benchmark::State& state) {
     const auto entries = static_cast<std::size_t>(state.range(0));
-    const std::string path = prepare(entries);
-    for (auto _ : state) {
-        const PaddedBytes bytes = read_file(path);
-        write_file_atomically(path, bytes.view());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log_text(entries).size()));
+    prepare(entries);
+    for (auto _ : state) bench::durable_copy(RESULTS_FILE);
+    set_bytes(state, entries);
 }
 
-void BM_Append(benchmark::State& state) {
+void BM_Scan(benchmark::State& state) {
     const auto entries = static_cast<std::size_t>(state.range(0));
+    prepare(entries);
+    for (auto _ : state) benchmark::DoNotOptimize(scan_results_log(RESULTS_FILE));
+    set_bytes(state, entries);
+}
+
+// One answer saved, on a log already scanned.
+void BM_Mark(benchmark::State& state) {
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    prepare(entries);
+    ResultsLog& log = results_log();
+    log.summary();
     const json::Value entry = bench::make_entry(7);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string path = prepare(entries);
-        state.ResumeTiming();
-        append_to_log(path, entry);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log_text(entries).size()));
+    for (auto _ : state)
+        if (log.append(entry) != AppendKind::InPlace) state.SkipWithError("the mark was not made in place");
 }
 
-// The review selection reads from the working directory's data folder.
-void BM_SelectRecentMistakes(benchmark::State& state) {
-    const auto entries = static_cast<std::size_t>(state.range(0));
-    const std::string path = prepare(entries);
-    QDir::setCurrent(work_dir().path());
-    QDir().mkpath(QString::fromStdString(DATA_FOLDER));
-    write_file_atomically(RESULTS_FILE, log_text(entries));
+void BM_ReviewWords(benchmark::State& state) {
+    prepare(static_cast<std::size_t>(state.range(0)));
+    results_log().summary();
     for (auto _ : state) benchmark::DoNotOptimize(load_recent_incorrect_words(20));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log_text(entries).size()));
 }
 
-void BM_Tally(benchmark::State& state) {
-    const auto entries = static_cast<std::size_t>(state.range(0));
-    const std::string path = prepare(entries);
-    for (auto _ : state) benchmark::DoNotOptimize(tally_results_log(path));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log_text(entries).size()));
-}
-
-// The press of "📊 統計を見る": the tally and the chart window, shown.
+// The press of "📊 統計を見る": the days and the chart window, shown.
 void BM_OpenChart(benchmark::State& state) {
-    const auto entries = static_cast<std::size_t>(state.range(0));
-    QDir::setCurrent(work_dir().path());
-    QDir().mkpath(QString::fromStdString(DATA_FOLDER));
-    write_file_atomically(RESULTS_FILE, log_text(entries));
+    prepare(static_cast<std::size_t>(state.range(0)));
+    results_log().summary();
     for (auto _ : state) {
         show_daily_stats();
         QCoreApplication::processEvents();
@@ -98,20 +88,20 @@ void BM_OpenChart(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Tally)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_DurableCopy)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mark)->Arg(1)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReviewWords)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenChart)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectRecentMistakes)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_DurableCopy)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Append)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--append-once") return kelvarin::bench::append_once(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--scan-once") return kelvarin::bench::scan_once(argv[2]);
     // The chart needs a GUI application; no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
-    if (argc == 2 && std::string(argv[1]) == "--table") return kelvarin::bench::print_table(KELVARIN_PROBE);
     choose_chart_font_family();
+    if (argc == 2 && std::string(argv[1]) == "--table") return kelvarin::bench::print_table(KELVARIN_PROBE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,13 +5,16 @@
 
 #include "audio/audio_player.h"
 #include "audio/speech_engine.h"
-#include "core/daily_stats.h"
 #include "core/data_manager.h"
 #include "core/file_io.h"
+#include "core/json_writer.h"
 #include "core/results_log.h"
 #include "core/spoken_text.h"
+#include "floor.h"
 #include "log_generator.h"
+#include "ui/stats.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace kelvarin::bench {
 namespace {
@@ -40,6 +44,17 @@ double time_ms(const std::function<void()>& work) {
 }
 
 std::string self_path() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString(); }
+
+// A number from /proc/self/<file>, by the name that starts its line.
+long long proc_self_value(const char* file, const std::string& name) {
+    std::ifstream in(std::string("/proc/self/") + file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name, 0) == 0) return std::stoll(line.substr(name.size()));
+    return -1;
+}
+
+// Bytes this process has handed to write() and pwrite() so far.
+long long bytes_written() { return proc_self_value("io", "wchar:"); }
 
 // Runs `args` to its end and returns the peak resident size in bytes that it
 // reports of itself (its VmHWM: rusage would count the parent's memory too,
@@ -62,20 +77,40 @@ double process_ms(const QString& program, const QStringList& args, const QProces
     });
 }
 
+// From exec to the first question painted, read from the probe.
+double first_paint_ms(const QString& program, QProcessEnvironment env, const QString& dir) {
+    const QString stamp = dir + "/paint-ns";
+    env.insert("KELVARIN_PROBE_PAINT_NS", stamp);
+    QFile::remove(stamp);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir);
+    const auto start = Clock::now();
+    p.start(program, {});
+    p.waitForFinished(60'000);
+    QFile f(stamp);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const auto painted = std::chrono::nanoseconds(f.readAll().toLongLong());
+    return std::chrono::duration<double, std::milli>(painted - start.time_since_epoch()).count();
+}
+
 std::string fmt(double v, int decimals = 1) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
 }
 
+long long file_size(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
 }  // namespace
 
-int append_once(const char* path) {
-    append_to_log(path, make_entry(7));
-    // The process's own high-water mark of resident memory, in kB.
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) std::printf("%lld\n", std::stoll(line.substr(6)));
+int scan_once(const char* path) {
+    const LogSummary summary = scan_results_log(path);
+    if (summary.unusable) return 1;
+    std::printf("%lld\n", proc_self_value("status", "VmHWM:"));
     return 0;
 }
 
@@ -84,64 +119,99 @@ int print_table(const std::string& probe_library) {
     QDir::setCurrent(dir.path());
     QDir().mkpath(QString::fromStdString(DATA_FOLDER));
     const std::string path = RESULTS_FILE;
-    const json::Value entry = make_entry(7);
 
     struct Row {
         std::size_t entries;
-        double log_mb, floor, append, select, tally;
-        long long peak;
+        double log_mb, floor, scan, mark, review, chart_data, chart_window;
+        long long peak, written, grown;
+        bool in_place;
     };
     std::vector<Row> rows;
-    for (std::size_t entries : {1'000u, 10'000u, 100'000u, 1'000'000u}) {
+    for (std::size_t entries : {1u, 1'000u, 100'000u, 1'000'000u}) {
         const std::string text = make_log_text(entries);
-        const int reps = entries >= 1'000'000 ? 3 : 7;
-        std::vector<double> floor, append, select, tally;
-        for (int r = 0; r < reps; ++r) {
-            write_file_atomically(path, text);
-            floor.push_back(time_ms([&] {
-                const PaddedBytes bytes = read_file(path);
-                write_file_atomically(path, bytes.view());
-            }));
-            append.push_back(time_ms([&] { append_to_log(path, entry); }));
-            write_file_atomically(path, text);
-            select.push_back(time_ms([&] { load_recent_incorrect_words(20); }));
-            tally.push_back(time_ms([&] { tally_results_log(path); }));
-        }
         write_file_atomically(path, text);
-        const long long peak = peak_rss_of({QString::fromStdString(self_path()), QStringLiteral("--append-once"),
+        const int reps = entries >= 1'000'000 ? 5 : 9;
+        std::vector<double> floor, scan;
+        for (int r = 0; r < reps; ++r) {
+            floor.push_back(time_ms([&] { durable_copy(path); }));
+            scan.push_back(time_ms([&] { scan_results_log(path); }));
+        }
+        const long long peak = peak_rss_of({QString::fromStdString(self_path()), QStringLiteral("--scan-once"),
                                             QString::fromStdString(path)});
-        rows.push_back({entries, static_cast<double>(text.size()) / (1 << 20), median(floor), median(append),
-                        median(select), median(tally), peak});
+
+        // Marks, as the program makes them: the log scanned once, then each
+        // answer appended to it.
+        ResultsLog& log = results_log();
+        log.summary();
+        std::vector<double> mark;
+        long long written = 0, grown = 0;
+        bool in_place = true;
+        for (int r = 0; r < 11; ++r) {
+            const json::Value entry = make_entry(entries + static_cast<std::size_t>(r));
+            const long long size_before = file_size(path), wchar_before = bytes_written();
+            AppendKind kind = AppendKind::Rewrite;
+            mark.push_back(time_ms([&] { kind = log.append(entry); }));
+            in_place = in_place && kind == AppendKind::InPlace;
+            written = std::max(written, bytes_written() - wchar_before);
+            grown = std::max(grown, file_size(path) - size_before);
+        }
+        std::vector<double> review, chart_data, chart_window;
+        for (int r = 0; r < 11; ++r) {
+            review.push_back(time_ms([&] { load_recent_incorrect_words(20); }));
+            chart_data.push_back(time_ms([&] { log.daily_stats(); }));
+            chart_window.push_back(time_ms([&] {
+                show_daily_stats();
+                QCoreApplication::processEvents();
+            }));
+            close_chart_windows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        rows.push_back({entries, static_cast<double>(text.size()) / (1 << 20), median(floor), median(scan),
+                        median(mark), median(review), median(chart_data), median(chart_window), peak, written, grown,
+                        in_place});
         std::fprintf(stderr, "measured %zu entries\n", entries);
     }
 
-    std::printf("| entries | log (MB) | floor: durable copy (ms) | append (ms) | append / floor | select (ms) | "
-                "select / floor | tally (ms) | tally / floor | peak memory of one append (MB) | peak / log size |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    const double mark_at_one = rows.front().mark;
+    std::printf("| entries | log (MB) | floor: durable copy (ms) | scan (ms) | scan / floor | scan peak memory (MB) | "
+                "mark (ms) | mark / floor | mark / mark at 1 entry | bytes written per mark | of which the entry | "
+                "review words (ms) | chart data (ms) | chart window shown (ms) |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Row& r : rows) {
-        const double peak_mb = static_cast<double>(r.peak) / (1 << 20);
-        std::printf("| %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.entries, fmt(r.log_mb).c_str(),
-                    fmt(r.floor).c_str(), fmt(r.append).c_str(), fmt(r.append / r.floor, 2).c_str(),
-                    fmt(r.select).c_str(), fmt(r.select / r.floor, 2).c_str(), fmt(r.tally).c_str(),
-                    fmt(r.tally / r.floor, 2).c_str(), fmt(peak_mb).c_str(), fmt(peak_mb / r.log_mb, 2).c_str());
+        std::printf("| %zu | %s | %s | %s | %s | %s | %s%s | %s | %s | %lld | %lld | %s | %s | %s |\n", r.entries,
+                    fmt(r.log_mb).c_str(), fmt(r.floor).c_str(), fmt(r.scan).c_str(),
+                    fmt(r.scan / r.floor, 2).c_str(), fmt(static_cast<double>(r.peak) / (1 << 20)).c_str(),
+                    fmt(r.mark, 2).c_str(), r.in_place ? "" : " (not in place!)", fmt(r.mark / r.floor, 3).c_str(),
+                    fmt(r.mark / mark_at_one, 2).c_str(), r.written, r.grown, fmt(r.review, 2).c_str(),
+                    fmt(r.chart_data, 2).c_str(), fmt(r.chart_window, 1).c_str());
     }
 
-    // Start-up: exec to the first question painted, against a bare Qt window.
+    // Start-up: exec to the first question painted, against a bare Qt window,
+    // and with a large log against none (its scan runs beside the window).
     const QString bin = QFileInfo(QString::fromStdString(self_path())).absolutePath();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "dummy");
     QProcessEnvironment probed = env;
     probed.insert("LD_PRELOAD", QString::fromStdString(probe_library));
-    std::vector<double> program, bare;
+    QTemporaryDir with_log(QDir::currentPath() + "/with-log-XXXXXX");
+    QDir(with_log.path()).mkpath(QString::fromStdString(DATA_FOLDER));
+    write_file_atomically(with_log.filePath(QString::fromStdString(RESULTS_FILE)).toStdString(),
+                          make_log_text(1'000'000));
+    std::vector<double> program, bare, paint_none, paint_log;
     for (int r = 0; r < 11; ++r) {
         QTemporaryDir home;
         program.push_back(process_ms(bin + "/kelvarin", {}, probed, home.path()));
         bare.push_back(process_ms(bin + "/kelvarin_bare_window", {}, env, home.path()));
+        paint_none.push_back(first_paint_ms(bin + "/kelvarin", probed, home.path()));
+        paint_log.push_back(first_paint_ms(bin + "/kelvarin", probed, with_log.path()));
     }
     std::printf("\n| figure | median (ms) | floor (ms) | ratio |\n|---|---:|---:|---:|\n");
     std::printf("| start-up to the first question painted, against a bare Qt window | %s | %s | %s |\n",
                 fmt(median(program)).c_str(), fmt(median(bare)).c_str(), fmt(median(program) / median(bare), 2).c_str());
+    std::printf("| first paint with a 1,000,000-entry log, against no log | %s | %s | %s |\n",
+                fmt(median(paint_log)).c_str(), fmt(median(paint_none)).c_str(),
+                fmt(median(paint_log) / median(paint_none), 2).c_str());
 
     // Speech: the press (compose, synthesise, load, play) against synthesis alone.
     const WordRecord apply = json::parse(R"({"word": "apply", "derivatives": ["application", "applicant"],

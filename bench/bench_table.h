@@ -8,7 +8,8 @@ namespace kelvarin::bench {
 // first question is painted.
 int print_table(const std::string& probe_library);
 
-// One append to the log at `path` (run in a child to measure its peak memory).
-int append_once(const char* path);
+// One scan of the log at `path`, printing the peak resident memory in kB
+// (run in a child to measure it).
+int scan_once(const char* path);
 
 }  // namespace kelvarin::bench

@@ -12,7 +12,8 @@ json::Value make_entry(std::size_t i) {
     static const char* const meanings[] = {"（動）申し込む、応募する；適用する、当てはめる", "（動）達成する、成し遂げる",
                                            "（動）必要とする、要求する", "（動）よく考える、検討する；〜とみなす"};
     Value record = Value::object();
-    record.set("word", Value::string(words[i % 7]));
+    // About two thousand different words, as in the bundled list.
+    record.set("word", Value::string(words[i % 7] + std::to_string(i % 2000 / 7)));
     record.set("meaning", Value::string(meanings[i % 4]));
     Value derivatives = Value::array();
     for (std::size_t d = 0; d < i % 4; ++d) derivatives.push_back(Value::string(std::string(words[(i + d) % 7]) + "ment"));

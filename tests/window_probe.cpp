@@ -1,12 +1,16 @@
 // Loaded into the real program with LD_PRELOAD by the package test and the
 // start-up benchmark: the moment the first quiz window paints its question,
-// writes the question line to the file named by KELVARIN_PROBE_OUT (when
-// set) and ends the program. Nothing of it is shipped.
+// writes the question line to the file named by KELVARIN_PROBE_OUT and the
+// moment of that paint (CLOCK_MONOTONIC, in nanoseconds) to the file named by
+// KELVARIN_PROBE_PAINT_NS (each when set) and ends the program. Nothing of it
+// is shipped.
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
+
+#include <ctime>
 
 namespace {
 
@@ -19,6 +23,12 @@ protected:
         if (event->type() == QEvent::Paint && !done_) {
             if (auto* label = qobject_cast<QLabel*>(watched); label && label->text().startsWith(QStringLiteral("Q1:"))) {
                 done_ = true;
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                const QByteArray paint_out = qgetenv("KELVARIN_PROBE_PAINT_NS");
+                QFile paint_file(QString::fromLocal8Bit(paint_out));
+                if (!paint_out.isEmpty() && paint_file.open(QIODevice::WriteOnly))
+                    paint_file.write(QByteArray::number(static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec));
                 const QByteArray out = qgetenv("KELVARIN_PROBE_OUT");
                 QFile file(QString::fromLocal8Bit(out));
                 if (!out.isEmpty() && file.open(QIODevice::WriteOnly)) file.write(label->text().toUtf8());

@@ -118,7 +118,7 @@ bool ArrayScan::changed_while_read() const {
 }
 
 ArrayScan for_each_array_member(const std::string& path, const std::function<void(const ArrayMember&)>& visit,
-                                std::size_t block) {
+                                std::size_t block, const MemberReader& first_try) {
     BlockReader in(path, block);
     ArrayScan scan;
     scan.at_open = in.stat();
@@ -154,17 +154,33 @@ ArrayScan for_each_array_member(const std::string& path, const std::function<voi
             take();
             break;
         }
-        // A member: find its end, reading on until it is whole.
-        std::size_t end;
-        while ((end = member_end(in.data(), pos, in.end())) == std::string_view::npos) {
+        // A member: offered whole to the first reader, reading on while it
+        // needs more; otherwise its end is found and it goes to the visitor.
+        std::size_t taken = 0;
+        while (first_try && (taken = first_try(gap, in.data() + pos, in.data() + in.end())) == MEMBER_NEEDS_MORE) {
             in.consume_to(pos);
-            if (at_eof || !in.refill()) malformed();
+            const bool more = !at_eof && in.refill();
             pos = in.begin();
+            if (!more) {
+                at_eof = true;
+                taken = 0;
+                break;
+            }
         }
-        std::size_t text_end = end;
-        while (text_end > pos && is_blank(in.data()[text_end - 1])) --text_end;
-        if (text_end == pos) malformed();
-        visit({std::string_view(in.data() + pos, text_end - pos), in.capacity() - pos, gap});
+        std::size_t end, text_end;
+        if (taken > 0) {
+            end = text_end = pos + taken;
+        } else {
+            while ((end = member_end(in.data(), pos, in.end())) == std::string_view::npos) {
+                in.consume_to(pos);
+                if (at_eof || !in.refill()) malformed();
+                pos = in.begin();
+            }
+            text_end = end;
+            while (text_end > pos && is_blank(in.data()[text_end - 1])) --text_end;
+            if (text_end == pos) malformed();
+            visit({std::string_view(in.data() + pos, text_end - pos), in.capacity() - pos, gap});
+        }
         ++scan.members;
         gap.clear();
         for (pos = text_end; pos < end; ++pos) gap.push(in.data()[pos]);

@@ -54,11 +54,20 @@ struct ArrayScan {
 
 inline constexpr std::size_t LOG_READ_BLOCK = 1 << 20;
 
+// A reader that may take a whole member in one pass, before its end is known:
+// given the gap before it and the bytes from its start to the end of what is
+// in the buffer (with at least json::PARSE_PADDING readable bytes after
+// that), it returns the member's length when it took the member, 0 when it
+// leaves it to the visitor, or MEMBER_NEEDS_MORE when the buffer ended first.
+using MemberReader = std::function<std::size_t(const ArrayGap& gap, const char* begin, const char* end)>;
+inline constexpr std::size_t MEMBER_NEEDS_MORE = static_cast<std::size_t>(-1);
+
 // Calls `visit` for each member of the top-level array in `path`, in order,
-// reading `block` bytes at a time. Throws FileError when the file cannot be
-// read, json::ParseError when it is not one JSON array (the members' own
-// content is the visitor's to check).
+// reading `block` bytes at a time; members that `first_try` takes do not
+// reach `visit`. Throws FileError when the file cannot be read,
+// json::ParseError when it is not one JSON array (the members' own content is
+// the visitor's to check).
 ArrayScan for_each_array_member(const std::string& path, const std::function<void(const ArrayMember&)>& visit,
-                                std::size_t block = LOG_READ_BLOCK);
+                                std::size_t block = LOG_READ_BLOCK, const MemberReader& first_try = {});
 
 }  // namespace kelvarin

@@ -35,20 +35,28 @@ bool MistakePicker::add(const json::Value& entry) {
     return full();
 }
 
-void RecentMistakes::add(const json::Value& entry) {
-    const json::Value* record = wrong_answer_record(entry);
-    if (!record || capacity_ == 0) return;
-    const std::string& word = record->find("word")->text();
+void RecentMistakes::add(std::string_view word, std::string_view entry_text) {
+    if (capacity_ == 0) return;
     const auto same = std::find_if(newest_first_.begin(), newest_first_.end(),
-                                   [&](const WordRecord& r) { return r.find("word")->text() == word; });
-    if (same != newest_first_.end()) newest_first_.erase(same);
-    newest_first_.push_front(*record);
-    if (newest_first_.size() > capacity_) newest_first_.pop_back();
+                                   [&](const Mistake& m) { return m.word == word; });
+    if (same != newest_first_.end()) {
+        newest_first_.splice(newest_first_.begin(), newest_first_, same);
+        newest_first_.front().entry_text.assign(entry_text);
+        return;
+    }
+    if (newest_first_.size() == capacity_) {
+        newest_first_.splice(newest_first_.begin(), newest_first_, std::prev(newest_first_.end()));
+        newest_first_.front().word.assign(word);
+        newest_first_.front().entry_text.assign(entry_text);
+        return;
+    }
+    newest_first_.push_front({std::string(word), std::string(entry_text)});
 }
 
-WordList RecentMistakes::newest(std::size_t limit) const {
-    WordList out;
-    for (auto it = newest_first_.begin(); it != newest_first_.end() && out.size() < limit; ++it) out.push_back(*it);
+std::vector<std::string_view> RecentMistakes::newest(std::size_t limit) const {
+    std::vector<std::string_view> out;
+    for (auto it = newest_first_.begin(); it != newest_first_.end() && out.size() < limit; ++it)
+        out.push_back(it->entry_text);
     return out;
 }
 

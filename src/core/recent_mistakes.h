@@ -6,6 +6,8 @@
 #include "core/word_record.h"
 
 #include <list>
+#include <string_view>
+#include <vector>
 #include <string>
 #include <unordered_set>
 
@@ -38,19 +40,25 @@ private:
 // The same choice kept up to date while entries arrive oldest first: the
 // `capacity` words whose newest wrong answers are the most recent. A word
 // that falls out can only come back with a newer wrong answer, which brings
-// its record along, so nothing older needs to be kept.
+// its record along, so nothing older needs to be kept. Each is kept as the
+// text of its entry, read into a tree only when the review asks for it.
 class RecentMistakes {
 public:
     explicit RecentMistakes(std::size_t capacity) : capacity_(capacity) {}
 
-    void add(const json::Value& entry);
+    // A wrong answer about `word`, whose entry reads `entry_text`.
+    void add(std::string_view word, std::string_view entry_text);
     std::size_t capacity() const { return capacity_; }
-    // Up to `limit` records (at most the capacity), newest mistake first.
-    WordList newest(std::size_t limit) const;
+    // The entries' texts, newest mistake first, up to `limit`.
+    std::vector<std::string_view> newest(std::size_t limit) const;
 
 private:
+    struct Mistake {
+        std::string word;
+        std::string entry_text;
+    };
     std::size_t capacity_;
-    std::list<WordRecord> newest_first_;
+    std::list<Mistake> newest_first_;
 };
 
 // Whether a JSON value counts as false: false, null, 0, 0.0, "", [] and {}.

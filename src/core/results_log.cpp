@@ -24,32 +24,18 @@ FileError unreadable(const std::string& path, const json::ParseError& e) {
     return FileError(FileError::Op::Read, path, e.what());
 }
 
-// Compares the file, member by member, with what the writer makes of what
-// was read from it.
-class LayoutCheck {
-public:
-    LayoutCheck() { shadow_.begin_array(); }
+// The gaps of the log layout: before the first member, before the others,
+// and the closings of an array with members and of an empty one.
+constexpr std::string_view kFirstGap = "[\n  ", kNextGap = ",\n  ", kClosing = "\n]", kEmpty = "[]";
 
-    void member(const ArrayMember& member, const json::Value& value) {
-        if (!matches_) return;
-        shadow_.write(value);
-        const std::string_view made = shadow_.text();
-        const std::string_view gap = member.gap.view();
-        matches_ = !member.gap.clipped() && made.size() == gap.size() + member.text.size() && made.starts_with(gap) &&
-                   made.substr(gap.size()) == member.text;
-        shadow_.clear_text();
-    }
-
-    bool finish(const ArrayGap& closing) {
-        if (!matches_) return false;
-        shadow_.end_container();
-        return closing.is(shadow_.text());
-    }
-
-private:
-    json::LayoutWriter shadow_;
-    bool matches_ = true;
-};
+// The member as the writer lays it out at the array's level: "{...}" with
+// the deeper lines indented two spaces more.
+std::string layout_of_member(const json::Value& value) {
+    json::LayoutWriter writer;
+    writer.begin_array();
+    writer.write(value);
+    return writer.text().substr(kFirstGap.size());
+}
 
 struct Fd {
     int fd = -1;
@@ -72,18 +58,31 @@ LogSummary rewrite_with(const std::string& path, const json::Value& entry, std::
             for_each_array_member(path, [&](const ArrayMember& member) {
                 const json::Value value = parse_member(parser, member);
                 writer.write(value);
-                summary.content.add(value);
+                summary.content.add(facts_of(value), member.text);
             });
         } catch (const json::ParseError& e) {
             throw unreadable(path, e);
         }
     }
     writer.write(entry);
-    summary.content.add(entry);
+    summary.content.add(facts_of(entry), layout_of_member(entry));
     writer.end_container();
     writer.finish();
     summary.identity = LogIdentity::of(absolute_path(path), file.commit());
     return summary;
+}
+
+// The records of the newest mistakes, read from their entries' texts.
+WordList review_words(const RecentMistakes& mistakes, std::size_t limit) {
+    WordList out;
+    od::parser parser;
+    for (std::string_view text : mistakes.newest(limit)) {
+        const simdjson::padded_string padded(text);
+        const json::Value entry = parse_with(parser, padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING,
+                                             LOG_MAX_DEPTH - 1);
+        if (const json::Value* record = wrong_answer_record(entry)) out.push_back(*record);
+    }
+    return out;
 }
 
 }  // namespace
@@ -109,23 +108,19 @@ LogIdentity LogIdentity::now(const std::string& path) {
     return id;
 }
 
-void LogContent::add(const json::Value& entry) {
+void LogContent::add(const EntryFacts& facts, std::string_view entry_text) {
     ++entries_;
-    mistakes_.add(entry);
+    if (facts.is_object && facts.correct == false && facts.word) mistakes_.add(*facts.word, entry_text);
     if (tally_problem_) return;  // the chart cannot be drawn anyway
-    if (!entry.is_object()) {
-        tally_problem_ = "解答の記録ではない項目があります";
-        return;
-    }
-    const json::Value* timestamp = entry.find("timestamp");
-    const json::Value* correct = entry.find("correct");
-    if (!timestamp) tally_problem_ = "時刻のない記録があります";
-    else if (!timestamp->is_string()) tally_problem_ = "時刻が文字列ではない記録があります";
-    else if (!correct) tally_problem_ = "正誤のない記録があります";
-    else tally_.add(timestamp->text(), !is_falsy(*correct));
+    if (!facts.is_object) tally_problem_ = "解答の記録ではない項目があります";
+    else if (!facts.has_timestamp) tally_problem_ = "時刻のない記録があります";
+    else if (!facts.timestamp) tally_problem_ = "時刻が文字列ではない記録があります";
+    else if (!facts.correct) tally_problem_ = "正誤のない記録があります";
+    else tally_.add(*facts.timestamp, *facts.correct);
 }
 
-LogSummary scan_results_log(const std::string& path, std::size_t review_capacity, std::size_t block) {
+LogSummary scan_results_log(const std::string& path, std::size_t review_capacity, std::size_t block,
+                            const std::atomic<bool>* stop) {
     LogSummary summary{{}, std::nullopt, false, LogContent(review_capacity)};
     summary.identity.absolute_path = absolute_path(path);
     try {
@@ -133,18 +128,36 @@ LogSummary scan_results_log(const std::string& path, std::size_t review_capacity
         if (!path_exists(path)) return summary;
         summary.identity.exists = true;
         od::parser parser;
-        LayoutCheck layout;
+        bool in_layout = true;
+        const auto expected_gap = [&]() { return summary.content.entries() == 0 ? kFirstGap : kNextGap; };
+        const auto check_stop = [&]() {
+            if (stop && stop->load(std::memory_order_relaxed)) throw FileError(FileError::Op::Read, path, "中断しました");
+        };
+        // The log as the program writes it is read in one pass; anything else
+        // goes through the parser and, while the layout still holds, through
+        // the writer for comparison.
+        const MemberReader in_layout_reader = [&](const ArrayGap& gap, const char* begin, const char* end) {
+            if (!in_layout || !gap.is(expected_gap())) return std::size_t{0};
+            check_stop();
+            EntryFacts facts;
+            const std::size_t length = read_layout_member(begin, end, facts);
+            if (length != 0 && length != MEMBER_NEEDS_MORE) summary.content.add(facts, std::string_view(begin, length));
+            return length;
+        };
         const ArrayScan scan = for_each_array_member(
             path,
             [&](const ArrayMember& member) {
+                check_stop();
+                in_layout = in_layout && member.gap.is(expected_gap());
                 const json::Value entry = parse_member(parser, member);
-                layout.member(member, entry);
-                summary.content.add(entry);
+                in_layout = in_layout && layout_of_member(entry) == member.text;
+                summary.content.add(facts_of(entry), member.text);
             },
-            block);
+            block, in_layout_reader);
         summary.identity = LogIdentity::of(summary.identity.absolute_path, scan.at_open);
+        in_layout = in_layout && scan.closing.is(scan.members == 0 ? kEmpty : kClosing);
         // A file that changed while it was read is no base for writing in place.
-        summary.in_layout = layout.finish(scan.closing) && !scan.changed_while_read();
+        summary.in_layout = in_layout && !scan.changed_while_read();
     } catch (const json::ParseError& e) {
         summary.unusable = unreadable(path, e);
     } catch (const FileError& e) {
@@ -156,11 +169,14 @@ LogSummary scan_results_log(const std::string& path, std::size_t review_capacity
 ResultsLog::ResultsLog(std::string path, std::size_t review_capacity)
     : path_(std::move(path)), review_capacity_(review_capacity) {}
 
-ResultsLog::~ResultsLog() { settle(); }
+ResultsLog::~ResultsLog() {
+    stop_ = true;
+    settle();
+}
 
 void ResultsLog::start_scan() {
     settle();
-    pending_ = std::async(std::launch::async, scan_results_log, path_, review_capacity_, LOG_READ_BLOCK);
+    pending_ = std::async(std::launch::async, scan_results_log, path_, review_capacity_, LOG_READ_BLOCK, &stop_);
 }
 
 void ResultsLog::settle() {
@@ -186,11 +202,11 @@ WordList ResultsLog::recent_mistakes(std::size_t limit) {
         // More than the summary keeps: one scan for this call alone.
         const LogSummary wide = scan_results_log(path_, limit);
         if (wide.unusable) throw *wide.unusable;
-        return wide.content.mistakes().newest(limit);
+        return review_words(wide.content.mistakes(), limit);
     }
     const LogSummary& s = summary();
     if (s.unusable) throw *s.unusable;
-    return s.content.mistakes().newest(limit);
+    return review_words(s.content.mistakes(), limit);
 }
 
 AppendKind ResultsLog::append(const json::Value& entry) {
@@ -223,7 +239,7 @@ bool ResultsLog::append_in_place(const json::Value& entry) {
     std::string bytes = empty ? "" : ",";
     bytes.append(member).append("\n]");
     const struct stat after = overwrite_end_guarded(log.fd, path_, st, offset, bytes);
-    summary_->content.add(entry);
+    summary_->content.add(facts_of(entry), member.substr(kFirstGap.size() - 1));
     summary_->identity = LogIdentity::of(summary_->identity.absolute_path, after);
     return true;
 }

@@ -9,10 +9,12 @@
 #include "core/daily_stats.h"
 #include "core/file_io.h"
 #include "core/json.h"
+#include "core/log_entry.h"
 #include "core/log_stream.h"
 #include "core/recent_mistakes.h"
 #include "core/word_record.h"
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <optional>
@@ -45,7 +47,8 @@ class LogContent {
 public:
     explicit LogContent(std::size_t review_capacity) : mistakes_(review_capacity) {}
 
-    void add(const json::Value& entry);
+    // One entry, its facts and its text (kept only for a wrong answer).
+    void add(const EntryFacts& facts, std::string_view entry_text);
 
     std::size_t entries() const { return entries_; }
     const DailyTally& tally() const { return tally_; }
@@ -71,9 +74,10 @@ struct LogSummary {
 };
 
 // Reads the log at `path` once, after undoing an append that a crash cut
-// short. Never throws: what went wrong is in `unusable`.
+// short. Never throws: what went wrong is in `unusable`. Setting `*stop`
+// ends it early, with an unusable summary.
 LogSummary scan_results_log(const std::string& path, std::size_t review_capacity = REVIEW_LIMIT,
-                            std::size_t block = LOG_READ_BLOCK);
+                            std::size_t block = LOG_READ_BLOCK, const std::atomic<bool>* stop = nullptr);
 
 enum class AppendKind { InPlace, Rewrite };
 
@@ -109,6 +113,7 @@ private:
 
     std::string path_;
     std::size_t review_capacity_;
+    std::atomic<bool> stop_{false};  // the program ends: a scan still running gives up
     std::future<LogSummary> pending_;
     std::optional<LogSummary> summary_;
 };
