@@ -1,0 +1,413 @@
+// The results log's one owner: appends in place that leave exactly what a
+// whole rewrite would, the fall-back to a rewrite, the rollback record, and a
+// summary that agrees with a plain reading of the log as a tree.
+
+#include "core/data_manager.h"
+#include "core/file_io.h"
+#include "core/json_writer.h"
+#include "core/recent_mistakes.h"
+#include "core/results_log.h"
+#include "core/rollback_record.h"
+#include "test_support.h"
+
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestResultsLog : public QObject {
+    Q_OBJECT
+private slots:
+    void appendsLeaveWhatARewriteWould_data();
+    void appendsLeaveWhatARewriteWould();
+    void changesBehindItsBackAreRewritten();
+    void interruptedAppendIsUndone_data();
+    void interruptedAppendIsUndone();
+    void badRollbackRecordLeavesTheLogAlone_data();
+    void badRollbackRecordLeavesTheLogAlone();
+    void summaryAgreesWithTheTree_data();
+    void summaryAgreesWithTheTree();
+    void smallReadBlocksReadTheSame();
+    void failedInPlaceWriteLeavesTheLogAsItWas();
+    void backgroundScanServesTheFirstMark();
+};
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+const std::string kLog = "quiz_results.json";
+const QString kLogQ = QString::fromStdString(kLog);
+const QString kRecordQ = QString::fromStdString(rollback_path(kLog));
+
+json::Value entry(const std::string& word, bool correct, const std::string& day = "2026-12-01",
+                  const std::string& extra = "") {
+    return json::parse(R"({"word_data": {"word": ")" + word + R"(", "meaning": "意味 \"引用\"", "derivatives": []}, )" +
+                       extra + R"("correct": )" + (correct ? "true" : "false") + R"(, "timestamp": ")" + day +
+                       R"(T08:00:00.000001"})");
+}
+
+json::Value read_tree(const QString& path) { return json::parse(read_bytes(path).toStdString()); }
+
+QByteArray layout(const json::Value& v) { return QByteArray::fromStdString(json::to_layout_text(v)); }
+
+// The days as "date total correct" lines.
+QStringList day_lines(const std::vector<DayStats>& days) {
+    QStringList out;
+    for (const DayStats& d : days) out << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(d.date)).arg(d.total).arg(d.correct);
+    return out;
+}
+
+// The tally a plain reading of the parsed log gives, or the empty list with
+// `usable` false where an entry cannot be counted.
+QStringList reference_days(const json::Value& log, bool& usable) {
+    DailyTally tally;
+    usable = true;
+    for (const json::Value& e : log.items()) {
+        const json::Value* ts = e.is_object() ? e.find("timestamp") : nullptr;
+        const json::Value* correct = e.is_object() ? e.find("correct") : nullptr;
+        if (!ts || !ts->is_string() || !correct) {
+            usable = false;
+            return {};
+        }
+        tally.add(ts->text(), !is_falsy(*correct));
+    }
+    return day_lines(tally.days());
+}
+
+}  // namespace
+
+
+void TestResultsLog::appendsLeaveWhatARewriteWould_data() {
+    QTest::addColumn<QByteArray>("start");      // the log before ("-" for none)
+    QTest::addColumn<QString>("kinds");         // how each of three appends is made: I(n place) or R(ewrite)
+    const json::Value two = json::parse("[]");
+    json::Value log = json::Value::array();
+    log.push_back(entry("apply", false));
+    log.push_back(entry("achieve", true, "2026-12-02", R"("n": -12, "r": 1.5e-07, "e": "tab\tnul\u0001é", )"));
+    QTest::newRow("no log") << QByteArray("-") << "RII";
+    QTest::newRow("empty array") << QByteArray("[]") << "III";
+    QTest::newRow("the program's layout") << layout(log) << "III";
+    QTest::newRow("minified") << QByteArray(R"([{"word_data":{"word":"a"},"correct":false,"timestamp":"2026-01-02T03:04:05"}])")
+                              << "RII";
+    QTest::newRow("a line break after the array") << layout(log) + "\n" << "RII";
+    QTest::newRow("a key twice keeps its last value")
+        << QByteArray("[\n  {\n    \"word_data\": {\n      \"word\": \"a\",\n      \"word\": \"b\"\n    },\n"
+                      "    \"correct\": false,\n    \"timestamp\": \"2026-01-02T03:04:05\"\n  }\n]")
+        << "RII";
+    QTest::newRow("minus zero") << QByteArray("[\n  -0\n]") << "RII";
+    QTest::newRow("a real not in its shortest form") << QByteArray("[\n  1.50\n]") << "RII";
+    QTest::newRow("an escape the writer does not make") << QByteArray("[\n  \"\\u00e9\"\n]") << "RII";
+    QTest::newRow("carriage returns") << QByteArray("[\r\n  1\r\n]") << "RII";
+    QTest::newRow("empty array with a space") << QByteArray("[ ]") << "RII";
+}
+
+void TestResultsLog::appendsLeaveWhatARewriteWould() {
+    QFETCH(QByteArray, start);
+    QFETCH(QString, kinds);
+    ScopedWorkDir dir;
+    json::Value expected = json::Value::array();
+    if (start != "-") {
+        write_bytes(kLogQ, start);
+        expected = read_tree(kLogQ);  // a key read twice keeps its last value here too
+    }
+    ResultsLog log(kLog);
+    log.summary();  // the scan at start-up
+    for (int i = 0; i < kinds.size(); ++i) {
+        const json::Value e = entry("w" + std::to_string(i), i % 2 == 0, "2026-12-0" + std::to_string(i + 1));
+        const AppendKind kind = log.append(e);
+        expected.push_back(e);
+        QCOMPARE(kind == AppendKind::InPlace ? 'I' : 'R', kinds[i].toLatin1());
+        // Byte for byte what a whole rewrite of the content leaves.
+        QCOMPARE(read_bytes(kLogQ), layout(expected));
+        QVERIFY(!QFileInfo::exists(kRecordQ));
+    }
+    // The summary kept up by the appends is the one a fresh scan finds.
+    const LogSummary fresh = scan_results_log(kLog);
+    QVERIFY(fresh.in_layout);
+    QCOMPARE(log.summary().content.entries(), fresh.content.entries());
+    if (fresh.content.tally_problem()) QVERIFY_THROWS_EXCEPTION(FileError, log.daily_stats());
+    else QCOMPARE(day_lines(log.daily_stats()), day_lines(fresh.content.tally().days()));
+    QCOMPARE(log.recent_mistakes(20), extract_unique_incorrect(expected, 20));
+}
+
+void TestResultsLog::changesBehindItsBackAreRewritten() {
+    ScopedWorkDir dir;
+    json::Value content = json::Value::array();
+    content.push_back(entry("apply", false));
+    write_bytes(kLogQ, layout(content));
+    ResultsLog log(kLog);
+    QCOMPARE(log.recent_mistakes(20).size(), std::size_t{1});
+
+    // Another copy of the program (or the learner) adds an entry.
+    content.push_back(entry("achieve", false));
+    write_bytes(kLogQ, layout(content));
+    const json::Value mine = entry("mine", true);
+    QCOMPARE(log.append(mine), AppendKind::Rewrite);
+    content.push_back(mine);
+    QCOMPARE(read_bytes(kLogQ), layout(content));
+    QCOMPARE(log.recent_mistakes(20)[0].find("word")->text(), std::string("achieve"));
+
+    // Replaced by a link: never written through; the link gives way to a file.
+    write_bytes("elsewhere.json", layout(content));
+    QFile::remove(kLogQ);
+    QVERIFY(QFile::link("elsewhere.json", kLogQ));
+    QCOMPARE(log.append(mine), AppendKind::Rewrite);
+    QVERIFY(!QFileInfo(kLogQ).isSymLink());
+    QCOMPARE(read_bytes("elsewhere.json"), layout(content));
+    content.push_back(mine);
+    QCOMPARE(read_bytes(kLogQ), layout(content));
+
+    // Replaced by a folder: the mark fails and nothing is written.
+    QFile::remove(kLogQ);
+    QVERIFY(QDir().mkdir(kLogQ));
+    QVERIFY_THROWS_EXCEPTION(FileError, log.append(mine));
+    QVERIFY(QFileInfo(kLogQ).isDir());
+    QVERIFY_THROWS_EXCEPTION(FileError, log.daily_stats());
+}
+
+void TestResultsLog::interruptedAppendIsUndone_data() {
+    QTest::addColumn<int>("written");  // how much of the new bytes reached the file before the crash
+    QTest::newRow("record written, log untouched") << 0;
+    QTest::newRow("new bytes cut short") << 7;
+    QTest::newRow("new bytes whole, record not yet removed") << -1;
+}
+
+void TestResultsLog::interruptedAppendIsUndone() {
+    QFETCH(int, written);
+    ScopedWorkDir dir;
+    json::Value content = json::Value::array();
+    content.push_back(entry("apply", false));
+    const QByteArray old = layout(content);
+    write_bytes(kLogQ, old);
+
+    // What an append in place does before it is cut short.
+    json::Value longer = content;
+    longer.push_back(entry("lost", false));
+    const QByteArray now = layout(longer);
+    struct stat st {};
+    QCOMPARE(::stat(kLog.c_str(), &st), 0);
+    RollbackRecord record;
+    record.device = st.st_dev;
+    record.inode = st.st_ino;
+    record.old_length = static_cast<std::uint64_t>(old.size());
+    record.offset = record.old_length - 2;
+    record.new_length = static_cast<std::uint64_t>(now.size());
+    record.old_bytes = "\n]";
+    write_bytes(kRecordQ, QByteArray::fromStdString(record.text()));
+    QFile f(kLogQ);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const QByteArray tail = now.mid(static_cast<qsizetype>(record.offset));
+    QVERIFY(f.seek(static_cast<qint64>(record.offset)));
+    f.write(written < 0 ? tail : tail.left(written));
+    f.close();
+
+    // Whoever opens the log next puts it back first: here the start-up scan.
+    ResultsLog log(kLog);
+    QCOMPARE(log.summary().content.entries(), std::size_t{1});
+    QCOMPARE(read_bytes(kLogQ), old);
+    QVERIFY(!QFileInfo::exists(kRecordQ));
+    QCOMPARE(log.append(entry("next", true)), AppendKind::InPlace);
+    QCOMPARE(read_tree(kLogQ).items().size(), std::size_t{2});
+}
+
+void TestResultsLog::badRollbackRecordLeavesTheLogAlone_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("check sum wrong") << "check";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("not a record") << "garbage";
+    QTest::newRow("made for another file") << "inode";
+    QTest::newRow("log shorter than the overwrite") << "short";
+    QTest::newRow("log gone") << "gone";
+}
+
+void TestResultsLog::badRollbackRecordLeavesTheLogAlone() {
+    QFETCH(QString, fault);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    json::Value content = json::Value::array();
+    content.push_back(entry("apply", false));
+    QByteArray old = layout(content);
+    if (fault == "short") old = "[]";
+    if (fault != "gone") write_bytes(kLogQ, old);
+    struct stat st {};
+    ::stat(fault == "gone" ? "." : kLog.c_str(), &st);
+    RollbackRecord record;
+    record.device = st.st_dev;
+    record.inode = fault == "inode" ? st.st_ino + 1 : st.st_ino;
+    record.old_length = fault == "short" ? 400 : static_cast<std::uint64_t>(old.size());
+    record.offset = record.old_length - 2;
+    record.new_length = record.old_length + 300;
+    record.old_bytes = "\n]";
+    QByteArray text = QByteArray::fromStdString(record.text());
+    if (fault == "check") text.replace("old-length", "old-lengtH");
+    if (fault == "cut") text.chop(5);
+    if (fault == "garbage") text = "{\"index\": 3}";
+    write_bytes(kRecordQ, text);
+
+    ResultsLog log(kLog);
+    try {
+        log.append(entry("new", true));
+        QFAIL("the append went through");
+    } catch (const FileError& e) {
+        QCOMPARE(QString::fromStdString(e.path()), kRecordQ);
+    }
+    // Nothing touched: the learner is told and the files stay as they are.
+    QCOMPARE(read_bytes(kLogQ), fault == "gone" ? QByteArray() : old);
+    QCOMPARE(read_bytes(kRecordQ), text);
+    QVERIFY_THROWS_EXCEPTION(FileError, log.daily_stats());
+    QVERIFY_THROWS_EXCEPTION(FileError, log.recent_mistakes(20));
+    // Through the program's own entry points: the answer is refused, the review has nothing.
+    QDir().mkpath(QString::fromStdString(DATA_FOLDER));
+    QVERIFY(QFile::copy(kRecordQ, QString::fromStdString(rollback_path(RESULTS_FILE))));
+    QVERIFY_THROWS_EXCEPTION(FileError, save_result(json::parse(R"({"word": "x"})"), true));
+    QVERIFY(load_recent_incorrect_words().empty());
+}
+
+void TestResultsLog::summaryAgreesWithTheTree_data() {
+    QTest::addColumn<QByteArray>("log");
+    const auto laid_out = [](std::initializer_list<json::Value> entries) {
+        json::Value log = json::Value::array();
+        for (const json::Value& e : entries) log.push_back(e);
+        return layout(log);
+    };
+    QTest::newRow("empty") << QByteArray("[]");
+    QTest::newRow("right and wrong over days")
+        << laid_out({entry("a", false, "2026-12-01"), entry("b", true, "2026-12-01"), entry("a", true, "2026-12-02"),
+                     entry("c", false, "2026-12-03"), entry("a", false, "2026-12-03")});
+    QTest::newRow("falsy verdicts")
+        << QByteArray(R"([{"word_data": {"word": "n"}, "correct": null, "timestamp": "2026-01-01"},
+                          {"word_data": {"word": "z"}, "correct": 0, "timestamp": "2026-01-01"},
+                          {"word_data": {"word": "e"}, "correct": "", "timestamp": "2026-01-01"},
+                          {"word_data": {"word": "r"}, "correct": 0.0, "timestamp": "2026-01-01"},
+                          {"word_data": {"word": "l"}, "correct": [], "timestamp": "2026-01-01"},
+                          {"word_data": {"word": "o"}, "correct": {}, "timestamp": "2026-01-01"},
+                          {"word_data": {"word": "t"}, "correct": [0], "timestamp": "2026-01-01"}])");
+    QTest::newRow("falsy verdicts in the layout")
+        << laid_out({json::parse(R"({"word_data": {"word": "n"}, "correct": null, "timestamp": "2026-01-01"})"),
+                     json::parse(R"({"word_data": {"word": "z"}, "correct": 0, "timestamp": "2026-01-01"})"),
+                     json::parse(R"({"word_data": {"word": "r"}, "correct": 0.0, "timestamp": "2026-01-01"})"),
+                     json::parse(R"({"word_data": {"word": "s"}, "correct": 1e-300, "timestamp": "2026-01-01"})"),
+                     json::parse(R"({"word_data": {"word": "l"}, "correct": [], "timestamp": "2026-01-01"})"),
+                     json::parse(R"({"word_data": {"word": "o"}, "correct": {"a": 1}, "timestamp": "2026-01-01"})"),
+                     json::parse(R"({"word_data": {"word": "q"}, "correct": "x", "timestamp": "2026-01-01"})")});
+    QTest::newRow("escaped words and time stamps in the layout")
+        << laid_out({json::parse(R"({"word_data": {"word": "a\"b"}, "correct": false, "timestamp": "2026-01-01\n"})"),
+                     json::parse(R"({"word_data": {"word": "a\\b"}, "correct": false, "timestamp": "2026-01-0\u0001"})")});
+    QTest::newRow("entries of other shapes")
+        << laid_out({json::parse("1"), json::parse(R"({"correct": false})"),
+                     json::parse(R"({"word_data": "apply", "correct": false, "timestamp": "x"})"),
+                     json::parse(R"({"word_data": {"word": 5}, "correct": false, "timestamp": "x"})")});
+    QTest::newRow("no time stamp") << laid_out({json::parse(R"({"word_data": {"word": "a"}, "correct": false})")});
+    QTest::newRow("time stamp not text")
+        << laid_out({json::parse(R"({"word_data": {"word": "a"}, "correct": false, "timestamp": 3})")});
+    QTest::newRow("no verdict") << laid_out({json::parse(R"({"word_data": {"word": "a"}, "timestamp": "x"})")});
+    QTest::newRow("words differing in case") << laid_out({entry("Apply", false), entry("apply", false)});
+    json::Value many = json::Value::array();
+    for (int i = 0; i < 30; ++i) many.push_back(entry("w" + std::to_string(i % 25), i % 4 != 1));
+    QTest::newRow("more words than a review holds") << layout(many);
+}
+
+void TestResultsLog::summaryAgreesWithTheTree() {
+    QFETCH(QByteArray, log);
+    ScopedWorkDir dir;
+    write_bytes(kLogQ, log);
+    const json::Value tree = read_tree(kLogQ);
+    ResultsLog results(kLog);
+    QCOMPARE(results.recent_mistakes(20), extract_unique_incorrect(tree, 20));
+    QCOMPARE(results.recent_mistakes(3), extract_unique_incorrect(tree, 3));
+    QCOMPARE(results.recent_mistakes(50), extract_unique_incorrect(tree, 50));
+    bool usable = false;
+    const QStringList days = reference_days(tree, usable);
+    if (usable) QCOMPARE(day_lines(results.daily_stats()), days);
+    else QVERIFY_THROWS_EXCEPTION(FileError, results.daily_stats());
+    QCOMPARE(results.summary().in_layout, layout(tree) == log);
+    // The one-pass reading of each entry, laid out, agrees with the tree; it
+    // leaves to the parser only a time stamp or word that needs unescaping.
+    const auto escaped = [](std::optional<std::string_view> s) {
+        return s && std::any_of(s->begin(), s->end(), [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+    };
+    for (const json::Value& e : tree.items()) {
+        json::Value one = json::Value::array();
+        one.push_back(e);
+        const std::string text = json::to_layout_text(one);
+        const EntryFacts expected = facts_of(e);
+        EntryFacts facts;
+        const bool read = read_entry_in_layout(std::string_view(text).substr(4, text.size() - 6), facts);
+        QCOMPARE(read, !escaped(expected.timestamp) && !escaped(expected.word));
+        if (read) QCOMPARE(facts, expected);
+    }
+}
+
+void TestResultsLog::smallReadBlocksReadTheSame() {
+    ScopedWorkDir dir;
+    // About 3 MB of ordinary entries, so entries straddle every block boundary.
+    json::Value content = json::Value::array();
+    for (int i = 0; content.items().size() < 16000; ++i)
+        content.push_back(entry("word" + std::to_string(i % 700), i % 3 == 0, "2026-" + std::to_string(10 + i / 5000) + "-01",
+                                i % 10 == 0 ? R"("score": 0.25, "tags": ["a", "b"], "none": null, )" : ""));
+    write_bytes(kLogQ, layout(content));
+    QVERIFY2(QFileInfo(kLogQ).size() > 3'000'000, qPrintable(QString::number(QFileInfo(kLogQ).size())));
+    const LogSummary whole = scan_results_log(kLog);
+    QVERIFY(!whole.unusable);
+    QVERIFY(whole.in_layout);
+    QCOMPARE(whole.content.entries(), content.items().size());
+    for (std::size_t block : {std::size_t{64}, std::size_t{4096}, std::size_t{100'003}}) {
+        const LogSummary small = scan_results_log(kLog, 20, block);
+        QVERIFY(!small.unusable);
+        QCOMPARE(small.in_layout, true);
+        QCOMPARE(small.content.entries(), whole.content.entries());
+        QCOMPARE(day_lines(small.content.tally().days()), day_lines(whole.content.tally().days()));
+        QCOMPARE(small.content.mistakes().newest(20), whole.content.mistakes().newest(20));
+    }
+}
+
+void TestResultsLog::failedInPlaceWriteLeavesTheLogAsItWas() {
+    ScopedWorkDir dir;
+    json::Value content = json::Value::array();
+    content.push_back(entry("apply", false));
+    write_bytes(kLogQ, layout(content));
+    const QByteArray before = read_bytes(kLogQ);
+    ResultsLog log(kLog);
+    log.summary();
+    // No room for the entry: writing past the limit fails (EFBIG).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit low = old;
+    low.rlim_cur = static_cast<rlim_t>(before.size() + 10);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    bool failed = false;
+    try {
+        log.append(entry("big", true));
+    } catch (const FileError& e) {
+        failed = e.error_number() == EFBIG;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(failed);
+    QCOMPARE(read_bytes(kLogQ), before);
+    QVERIFY(!QFileInfo::exists(kRecordQ));
+    // With room again the same answer goes through.
+    log.append(entry("big", true));
+    QCOMPARE(read_tree(kLogQ).items().size(), std::size_t{2});
+}
+
+void TestResultsLog::backgroundScanServesTheFirstMark() {
+    ScopedWorkDir dir;
+    json::Value content = json::Value::array();
+    for (int i = 0; i < 2000; ++i) content.push_back(entry("w" + std::to_string(i % 40), i % 2 == 0));
+    write_bytes(kLogQ, layout(content));
+    ResultsLog log(kLog);
+    log.start_scan();
+    // A mark that comes while the scan runs waits for it, then goes in place.
+    QCOMPARE(log.append(entry("first", false)), AppendKind::InPlace);
+    content.push_back(entry("first", false));
+    QCOMPARE(log.recent_mistakes(20), extract_unique_incorrect(read_tree(kLogQ), 20));
+    QCOMPARE(log.recent_mistakes(20).front().find("word")->text(), std::string("first"));
+}
+
+QTEST_GUILESS_MAIN(TestResultsLog)
+#include "test_results_log.moc"
