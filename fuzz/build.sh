@@ -31,35 +31,19 @@ for src in "$repo"/src/core/*.cpp; do
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
 
-# The log reader reads the file in blocks of 1 MiB, more than any fuzz input.
-# A copy with 32-byte blocks lets short inputs cross block boundaries anywhere;
-# the *_small_block targets link it instead of the real one.
-mkdir -p "$out/small-block"
-small_src="$out/small-block/log_stream.cpp"
-sed 's/constexpr std::size_t kBlock = 1 << 20;/constexpr std::size_t kBlock = 32;/' \
-    "$repo/src/core/log_stream.cpp" >"$small_src"
-if ! grep -q 'kBlock = 32;' "$small_src"; then
-    echo "log_stream.cpp no longer declares kBlock as expected; fix the small-block copy" >&2
-    exit 1
-fi
-small_obj="$out/small-block/log_stream.o"
-"$CXX" "${common[@]}" "${qt_cflags[@]}" -fsanitize=fuzzer-no-link,$sanitizers -c "$small_src" -o "$small_obj"
-small_objects=()
-for obj in "${objects[@]}"; do
-    [[ "$(basename "$obj")" == log_stream.o ]] && small_objects+=("$small_obj") || small_objects+=("$obj")
-done
-
-link() {  # link TARGET SOURCE OBJECTS...
+link() {  # link TARGET SOURCE [FLAGS...]
     local name=$1 src=$2
     shift 2
     echo "build $name"
-    "$CXX" "${common[@]}" "${qt_cflags[@]}" -I"$here" -fsanitize=fuzzer,$sanitizers \
-        "$here/$src.cpp" "$@" "${libs[@]}" -o "$out/$name"
+    "$CXX" "${common[@]}" "${qt_cflags[@]}" -I"$here" -fsanitize=fuzzer,$sanitizers "$@" \
+        "$here/$src.cpp" "${objects[@]}" "${libs[@]}" -o "$out/$name"
 }
-for target in fuzz_json fuzz_word_list fuzz_progress fuzz_recent_mistakes fuzz_daily_tally fuzz_append; do
-    link "$target" "$target" "${objects[@]}"
+for target in fuzz_json fuzz_word_list fuzz_progress fuzz_recent_mistakes fuzz_daily_tally fuzz_append fuzz_results_log; do
+    link "$target" "$target"
 done
+# The log is read in blocks of 1 MiB, more than any fuzz input: these read
+# it 32 bytes at a time, so short inputs cross block boundaries anywhere.
 for target in fuzz_recent_mistakes fuzz_daily_tally fuzz_append; do
-    link "${target}_small_block" "$target" "${small_objects[@]}"
+    link "${target}_small_block" "$target" -DKELVARIN_FUZZ_BLOCK=32
 done
 echo "fuzz targets in $out"

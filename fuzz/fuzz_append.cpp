@@ -1,11 +1,13 @@
 // Appending a result: a refused log is left byte for byte as it was with no
 // temporary file behind; an accepted one gains exactly the new entry after
-// all the old ones, and a log is refused exactly when it is not a JSON array.
+// all the old ones and is then in the log layout, a log is refused exactly
+// when it is not a JSON array, and the next answer goes in place.
 
 #include "core/data_manager.h"
 #include "core/file_io.h"
 #include "core/json.h"
-#include "core/log_stream.h"
+#include "core/json_writer.h"
+#include "core/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
 
@@ -46,15 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool correct = size % 2 == 0;
     const WordRecord record = small_record();
 
+    json::Value entry = json::Value::object();
+    entry.set("word_data", record);
+    entry.set("correct", json::Value::boolean(correct));
+    entry.set("timestamp", json::Value::string("2026-12-15T09:10:11.000012"));
+    ResultsLog results(RESULTS_FILE, REVIEW_LIMIT, fuzz::READ_BLOCK);
     bool saved = false;
     try {
-        save_result(record, correct);
+        results.append(entry);
         saved = true;
     } catch (const FileError& e) {
         require(e.op() == FileError::Op::Read, "a log that cannot be used must fail as a read");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "save_result threw: %s\n", e.what());
-        require(false, "save_result may only throw FileError");
+        std::fprintf(stderr, "the append threw: %s\n", e.what());
+        require(false, "the append may only throw FileError");
     }
     require(!temp_file_left(), "a temporary file was left in the data folder");
 
@@ -82,17 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(word_data && *word_data == record, "the new entry does not hold the record");
     require(flag && flag->is_bool() && flag->as_bool() == correct, "the new entry's answer differs");
     require(timestamp && timestamp->is_string() && timestamp->text().size() >= 19, "the new entry's time stamp");
-    std::size_t members = 0;
-    std::string last_member;
-    for_each_array_member(RESULTS_FILE, [&](const ArrayMember& member) {
-        ++members;
-        last_member = member.text;
-    });
-    require(members == after.size(), "the log's reader sees another number of members");
-    require(json::parse(last_member) == added, "the last member read back differs from the tree's last entry");
+    // Whatever the old log looked like, the new one is in the writer's layout.
+    require(*now == json::to_layout_text(*new_log), "the appended log is not in the layout");
     if (!correct) {
-        const WordList review = load_recent_incorrect_words(20);
+        const WordList review = results.recent_mistakes(20);
         require(!review.empty() && review.front() == record, "the new mistake is not the first review word");
     }
+    // A second answer goes in place and leaves what a whole rewrite would.
+    require(results.append(entry) == AppendKind::InPlace, "the second answer was not appended in place");
+    json::Value twice = *new_log;
+    twice.push_back(entry);
+    require(fuzz::read_bytes(RESULTS_FILE) == json::to_layout_text(twice), "the append in place differs from a rewrite");
     return 0;
 }

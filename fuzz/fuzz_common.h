@@ -19,6 +19,15 @@
 
 namespace kelvarin::fuzz {
 
+// How much of the results log each read takes: the program's block, or (in
+// the *_small_block builds) a few bytes, so short inputs cross block
+// boundaries anywhere.
+#ifdef KELVARIN_FUZZ_BLOCK
+inline constexpr std::size_t READ_BLOCK = KELVARIN_FUZZ_BLOCK;
+#else
+inline constexpr std::size_t READ_BLOCK = std::size_t{1} << 20;
+#endif
+
 // Aborts the run with `what` when `ok` is false, so libFuzzer keeps the input.
 inline void require(bool ok, const char* what) {
     if (ok) return;

@@ -1,6 +1,6 @@
 // The daily tally: a log it accepts is counted answer by answer; whenever the
-// whole log also parses as a tree, the tally equals one computed from that
-// tree, and a tree of well-formed entries is never refused.
+// whole log also parses as a tree, the tally is refused exactly when the tree
+// holds an unusable entry, and otherwise equals one computed from the tree.
 
 #include "core/daily_stats.h"
 #include "core/data_manager.h"
@@ -9,7 +9,7 @@
 #include "core/recent_mistakes.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
-#include "core/json_walk.h"
+#include "core/results_log.h"
 
 #include <cmath>
 #include <map>
@@ -46,60 +46,6 @@ std::optional<std::map<std::string, std::pair<long long, long long>>> expected_t
     return days;
 }
 
-// Walks the log and notes whether some entry repeats "timestamp" with a value
-// that is not a string before its last one. The tree keeps only the last
-// value of a repeated key; tally_results_log refuses the entry at the first
-// value that is not a string. That difference is a known finding (see the
-// fuzzing report); this lets the run go on past it and look for others.
-class RepeatedTimestampSink {
-public:
-    bool found = false;
-
-    void begin_array() { open(); }
-    void begin_object() { open(); }
-    void end_container() {
-        if (depth_ == 2 && kinds_.size() > 1 && kinds_.back()) {
-            for (std::size_t i = 0; i + 1 < kinds_.size(); ++i) found = found || !kinds_[i];
-        }
-        --depth_;
-    }
-    void key(std::string_view k) { in_timestamp_ = depth_ == 2 && k == "timestamp"; }
-    void string(std::string_view) { value(true); }
-    void integer(std::string_view) { value(false); }
-    void real(double) { value(false); }
-    void boolean(bool) { value(false); }
-    void null() { value(false); }
-
-private:
-    void open() {
-        value(false);
-        if (++depth_ == 2) kinds_.clear();
-    }
-    // Notes whether each value of "timestamp" in the current entry is a string.
-    void value(bool is_string) {
-        if (in_timestamp_) kinds_.push_back(is_string);
-        in_timestamp_ = false;
-    }
-    int depth_ = 0;
-    bool in_timestamp_ = false;
-    std::vector<bool> kinds_;
-};
-
-bool repeats_timestamp(std::string_view input) {
-    try {
-        simdjson::padded_string padded(input);
-        simdjson::ondemand::parser parser;
-        json::detail::prepare_parser(parser, padded.size(), fuzz::LOG_DEPTH);
-        simdjson::ondemand::document doc;
-        json::detail::check(parser.iterate(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING).get(doc));
-        RepeatedTimestampSink sink;
-        json::detail::walk_document(doc, sink, std::string_view(padded.data(), padded.size()), fuzz::LOG_DEPTH);
-        return sink.found;
-    } catch (const json::ParseError&) {
-        return false;
-    }
-}
-
 void check_rate(long long correct, long long total) {
     const double rate = correct_rate(correct, total);
     require(rate >= 0.0 && rate <= 100.0, "correct rate outside 0..100");
@@ -120,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::optional<std::vector<DayStats>> days;
     try {
-        days = tally_results_log(RESULTS_FILE);
+        ResultsLog results(RESULTS_FILE, REVIEW_LIMIT, fuzz::READ_BLOCK);
+        days = results.daily_stats();
     } catch (const FileError& e) {
         require(e.op() == FileError::Op::Read && !e.reason().empty(), "a refused log must give a read error with a reason");
     }
@@ -128,13 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<json::Value> log = fuzz::parse_log(input);
     std::optional<std::map<std::string, std::pair<long long, long long>>> expected;
     if (log && log->is_array()) expected = expected_tally(*log);
-    if (log) {
-        if (!days && expected) {
-            require(repeats_timestamp(input), "tally refuses a log whose entries are all usable results");
-        } else {
-            require(days.has_value() == expected.has_value(), "tally accepts a log that holds an unusable entry");
-        }
-    }
+    if (log) require(days.has_value() == expected.has_value(), "the tally and the tree disagree on whether the log is usable");
 
     if (!days) return 0;
     long long sum = 0;

@@ -1,10 +1,11 @@
-// Review words: the streamed walk of the results log must pick the same
-// records as the selection over the whole parsed log, whenever the whole log
-// parses; whatever it returns holds distinct words, newest mistake first.
+// Review words: the summary of one scan of the results log must pick the
+// same records as the selection over the whole parsed log, whenever the
+// whole log parses; whatever it returns holds distinct words.
 
 #include "core/data_manager.h"
 #include "core/json.h"
 #include "core/recent_mistakes.h"
+#include "core/results_log.h"
 #include "fuzz_common.h"
 
 #include <set>
@@ -44,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The default limit, and a small one so that the walk also stops early on short logs.
     for (const std::size_t limit : {std::size_t{20}, size % 4 + 1}) {
-        const WordList streamed = load_recent_incorrect_words(limit);
+        WordList streamed;
+        try {
+            ResultsLog results(RESULTS_FILE, REVIEW_LIMIT, fuzz::READ_BLOCK);
+            streamed = results.recent_mistakes(limit);
+        } catch (const FileError&) {
+        }
         check_shape(streamed, limit);
         if (!parsed) continue;
         if (!parsed->is_array()) {

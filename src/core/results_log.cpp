@@ -45,7 +45,8 @@ struct Fd {
 };
 
 // The whole log written again beside the old one, with `entry` at its end.
-LogSummary rewrite_with(const std::string& path, const json::Value& entry, std::size_t review_capacity) {
+LogSummary rewrite_with(const std::string& path, const json::Value& entry, std::size_t review_capacity,
+                        std::size_t block) {
     LogSummary summary{{}, std::nullopt, true, LogContent(review_capacity)};
     AtomicFile file(path);
     json::LayoutWriter writer([&file](std::string_view text) { file.write(text); });
@@ -59,7 +60,7 @@ LogSummary rewrite_with(const std::string& path, const json::Value& entry, std::
                 const json::Value value = parse_member(parser, member);
                 writer.write(value);
                 summary.content.add(facts_of(value), member.text);
-            });
+            }, block);
         } catch (const json::ParseError& e) {
             throw unreadable(path, e);
         }
@@ -166,8 +167,8 @@ LogSummary scan_results_log(const std::string& path, std::size_t review_capacity
     return summary;
 }
 
-ResultsLog::ResultsLog(std::string path, std::size_t review_capacity)
-    : path_(std::move(path)), review_capacity_(review_capacity) {}
+ResultsLog::ResultsLog(std::string path, std::size_t review_capacity, std::size_t block)
+    : path_(std::move(path)), review_capacity_(review_capacity), block_(block) {}
 
 ResultsLog::~ResultsLog() {
     stop_ = true;
@@ -176,7 +177,7 @@ ResultsLog::~ResultsLog() {
 
 void ResultsLog::start_scan() {
     settle();
-    pending_ = std::async(std::launch::async, scan_results_log, path_, review_capacity_, LOG_READ_BLOCK, &stop_);
+    pending_ = std::async(std::launch::async, scan_results_log, path_, review_capacity_, block_, &stop_);
 }
 
 void ResultsLog::settle() {
@@ -186,7 +187,7 @@ void ResultsLog::settle() {
 const LogSummary& ResultsLog::summary() {
     settle();
     if (!summary_ || path_exists(rollback_path(path_)) || !(summary_->identity == LogIdentity::now(path_)))
-        summary_ = scan_results_log(path_, review_capacity_);
+        summary_ = scan_results_log(path_, review_capacity_, block_);
     return *summary_;
 }
 
@@ -200,7 +201,7 @@ std::vector<DayStats> ResultsLog::daily_stats() {
 WordList ResultsLog::recent_mistakes(std::size_t limit) {
     if (limit > review_capacity_) {
         // More than the summary keeps: one scan for this call alone.
-        const LogSummary wide = scan_results_log(path_, limit);
+        const LogSummary wide = scan_results_log(path_, limit, block_);
         if (wide.unusable) throw *wide.unusable;
         return review_words(wide.content.mistakes(), limit);
     }
@@ -215,7 +216,7 @@ AppendKind ResultsLog::append(const json::Value& entry) {
     if (restore_from_rollback(path_)) summary_.reset();
     if (append_in_place(entry)) return AppendKind::InPlace;
     summary_.reset();
-    summary_ = rewrite_with(path_, entry, review_capacity_);
+    summary_ = rewrite_with(path_, entry, review_capacity_, block_);
     return AppendKind::Rewrite;
 }
 

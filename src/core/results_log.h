@@ -83,7 +83,9 @@ enum class AppendKind { InPlace, Rewrite };
 
 class ResultsLog {
 public:
-    explicit ResultsLog(std::string path, std::size_t review_capacity = REVIEW_LIMIT);
+    // `block`: how much of the file each read takes.
+    explicit ResultsLog(std::string path, std::size_t review_capacity = REVIEW_LIMIT,
+                        std::size_t block = LOG_READ_BLOCK);
     ~ResultsLog();
     ResultsLog(const ResultsLog&) = delete;
     ResultsLog& operator=(const ResultsLog&) = delete;
@@ -113,6 +115,7 @@ private:
 
     std::string path_;
     std::size_t review_capacity_;
+    std::size_t block_;
     std::atomic<bool> stop_{false};  // the program ends: a scan still running gives up
     std::future<LogSummary> pending_;
     std::optional<LogSummary> summary_;

@@ -1,0 +1,164 @@
+// The results log's owner through random sequences of appends, outside edits
+// (text written over the log, the log cut short, re-laid out, replaced by a
+// fresh copy of the program) and restarts: after every step its review words
+// and daily tally equal those of the log parsed as a tree, it says the log is
+// in the layout exactly when it is, a usable log gains exactly the appended
+// entry (laid out as a whole rewrite would), and an unusable one is never
+// changed.
+
+#include "core/daily_stats.h"
+#include "core/data_manager.h"
+#include "core/file_io.h"
+#include "core/json.h"
+#include "core/json_writer.h"
+#include "core/recent_mistakes.h"
+#include "core/results_log.h"
+#include "fuzz_common.h"
+#include "fuzz_log.h"
+
+#include <memory>
+
+using namespace kelvarin;
+using kelvarin::fuzz::require;
+
+namespace {
+
+// Reads the fuzzer's bytes as a script.
+class Script {
+public:
+    explicit Script(std::string_view bytes) : bytes_(bytes) {}
+    bool done() const { return pos_ >= bytes_.size(); }
+    unsigned byte() { return done() ? 0 : static_cast<unsigned char>(bytes_[pos_++]); }
+    std::string_view take(std::size_t n) {
+        n = std::min(n, bytes_.size() - pos_);
+        const std::string_view out = bytes_.substr(pos_, n);
+        pos_ += n;
+        return out;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+};
+
+json::Value make_entry(unsigned code) {
+    static const char* const words[] = {"apply", "Apply", "a\"b", "改善", "x\\y"};
+    static const char* const stamps[] = {"2026-12-01T08:00:00", "2026-12-02T09:00:00.000001", "2026-12-0\u00e9T",
+                                         "2026-12-01\nT"};
+    json::Value record = json::Value::object();
+    record.set("word", json::Value::string(words[code % 5]));
+    if (code & 8) record.set("score", json::Value::real(code * 0.37e-3));
+    if (code & 16) record.set("n", json::Value::integer(-static_cast<long long>(code)));
+    json::Value entry = json::Value::object();
+    entry.set("word_data", std::move(record));
+    entry.set("correct", json::Value::boolean(code & 32));
+    entry.set("timestamp", json::Value::string(stamps[(code >> 6) % 4]));
+    return entry;
+}
+
+std::optional<std::vector<std::pair<std::string, std::pair<long long, long long>>>> tree_days(const json::Value& log) {
+    DailyTally tally;
+    for (const json::Value& e : log.items()) {
+        const json::Value* ts = e.is_object() ? e.find("timestamp") : nullptr;
+        const json::Value* correct = e.is_object() ? e.find("correct") : nullptr;
+        if (!ts || !ts->is_string() || !correct) return std::nullopt;
+        tally.add(ts->text(), !is_falsy(*correct));
+    }
+    std::vector<std::pair<std::string, std::pair<long long, long long>>> out;
+    for (const DayStats& d : tally.days()) out.push_back({d.date, {d.total, d.correct}});
+    return out;
+}
+
+// The owner's view of the log against the log read whole as a tree.
+void check_summary(ResultsLog& log, const std::optional<std::string>& bytes) {
+    const std::optional<json::Value> tree = bytes ? fuzz::parse_log(*bytes) : std::nullopt;
+    const bool usable = tree && tree->is_array();
+    WordList review;
+    bool review_ok = true;
+    try {
+        review = log.recent_mistakes(REVIEW_LIMIT);
+    } catch (const FileError&) {
+        review_ok = false;
+    }
+    if (!bytes) {
+        require(review_ok && review.empty() && !log.exists(), "a missing log is not empty");
+        return;
+    }
+    require(review_ok == usable, "review words from a log that is not a JSON array, or none from one that is");
+    if (!usable) return;
+    require(review == extract_unique_incorrect(*tree, REVIEW_LIMIT), "review words differ from the tree's");
+    const auto expected = tree_days(*tree);
+    try {
+        std::vector<std::pair<std::string, std::pair<long long, long long>>> got;
+        for (const DayStats& d : log.daily_stats()) got.push_back({d.date, {d.total, d.correct}});
+        require(expected.has_value(), "a tally from a log with an unusable entry");
+        require(got == *expected, "the tally differs from the tree's");
+    } catch (const FileError&) {
+        require(!expected, "no tally from a log whose entries are all usable");
+    }
+    require(log.summary().in_layout == (json::to_layout_text(*tree) == *bytes), "the layout is judged wrongly");
+    require(log.summary().content.entries() == tree->items().size(), "the number of entries differs");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::enter_work_dir();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Script script(fuzz::as_text(data, size));
+    ensure_data_folder();
+    std::error_code ec;
+    std::filesystem::remove(RESULTS_FILE, ec);
+    std::filesystem::remove(RESULTS_FILE + ".rollback", ec);
+    // A block of 16 bytes to 2 KiB, so members straddle blocks anywhere.
+    const std::size_t block = std::size_t{16} << (script.byte() % 8);
+    auto log = std::make_unique<ResultsLog>(RESULTS_FILE, REVIEW_LIMIT, block);
+    log->start_scan();
+    for (int step = 0; step < 24 && !script.done(); ++step) {
+        const std::optional<std::string> before = fuzz::read_bytes(RESULTS_FILE);
+        switch (script.byte() % 6) {
+        case 0:
+        case 1: {  // an answer
+            const json::Value entry = make_entry(script.byte());
+            const std::optional<json::Value> tree = before ? fuzz::parse_log(*before) : std::nullopt;
+            bool saved = true;
+            try {
+                log->append(entry);
+            } catch (const FileError&) {
+                saved = false;
+            }
+            const std::optional<std::string> after = fuzz::read_bytes(RESULTS_FILE);
+            if (!before || (tree && tree->is_array())) {
+                require(saved, "an answer to a usable log was refused");
+                json::Value expected = before ? *tree : json::Value::array();
+                expected.push_back(entry);
+                require(after == json::to_layout_text(expected), "the log is not the old content plus the entry, laid out");
+            } else {
+                require(!saved && after == before, "an unusable log was changed");
+            }
+            break;
+        }
+        case 2:  // text written over the log from outside
+            fuzz::write_bytes(RESULTS_FILE, script.take(script.byte()));
+            break;
+        case 3:  // the log cut short, as by a crash of an older writer
+            if (before) fuzz::write_bytes(RESULTS_FILE, std::string_view(*before).substr(0, before->size() * script.byte() / 256));
+            break;
+        case 4:  // re-laid out, or given a final line break
+            if (before) {
+                const std::optional<json::Value> tree = fuzz::parse_log(*before);
+                fuzz::write_bytes(RESULTS_FILE, tree ? json::to_layout_text(*tree) : *before + "\n");
+            }
+            break;
+        case 5:  // the program starts again
+            log = std::make_unique<ResultsLog>(RESULTS_FILE, REVIEW_LIMIT, block);
+            log->start_scan();
+            break;
+        }
+        check_summary(*log, fuzz::read_bytes(RESULTS_FILE));
+    }
+    return 0;
+}
