@@ -96,6 +96,10 @@ BENCHMARK(BM_OpenChart)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--scan-once") return kelvarin::bench::scan_once(argv[2]);
+    if (argc == 2 && std::string(argv[1]) == "--click-table") {
+        QCoreApplication app(argc, argv);
+        return kelvarin::bench::print_click_table();
+    }
     // The chart needs a GUI application; no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");

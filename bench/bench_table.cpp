@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace kelvarin::bench {
@@ -228,6 +229,92 @@ int print_table(const std::string& probe_library) {
     std::printf("| speech: press to playing, against synthesis alone (\"apply\" card) | %s | %s | %s |\n",
                 fmt(median(press)).c_str(), fmt(median(synthesis)).c_str(),
                 fmt(median(press) / median(synthesis), 2).c_str());
+    return 0;
+}
+
+namespace {
+
+// Runs a command to its end; its standard output, trimmed.
+QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(60'000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Waits until the log at `path` has grown past `size` and no rollback record
+// is left (the program removes it only after the entry is synced); the time
+// of that moment, or nullopt after ten seconds without it.
+std::optional<Clock::time_point> wait_until_durable(const std::string& path, long long size) {
+    const std::string record = path + ".rollback";
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && st.st_size > size && ::access(record.c_str(), F_OK) != 0)
+            return Clock::now();
+        ::usleep(100);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int print_click_table() {
+    // The real program under Xvfb, real key events through XTest (xdotool):
+    // Space reveals the answer, O marks it right. Timed from the moment the
+    // O is sent until the entry is in the log on disk, synced.
+    const QString bin = QFileInfo(QString::fromStdString(self_path())).absolutePath();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":87");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.remove("QT_QPA_PLATFORM");
+    QProcess xvfb;
+    xvfb.start("Xvfb", {":87", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!xvfb.waitForStarted()) return 1;
+    ::sleep(1);
+    std::printf("| entries in the log | key O to the answer durable on disk (ms, median of 7) | floor: durable copy (ms) |\n|---:|---:|---:|\n");
+    for (std::size_t entries : {0u, 100'000u, 1'000'000u}) {
+        QTemporaryDir home(QDir::currentPath() + "/click-XXXXXX");
+        const std::string path = home.filePath(QString::fromStdString(RESULTS_FILE)).toStdString();
+        QDir(home.path()).mkpath(QString::fromStdString(DATA_FOLDER));
+        double floor = 0;
+        if (entries > 0) {
+            write_file_atomically(path, make_log_text(entries));
+            std::vector<double> copies;
+            for (int r = 0; r < 5; ++r) copies.push_back(time_ms([&] { durable_copy(path); }));
+            floor = median(copies);
+        }
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(home.path());
+        program.start(bin + "/kelvarin", {});
+        const QString window = run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "Kelvarin"}, env).split('\n').first();
+        run("xdotool", {"windowfocus", "--sync", window}, env);
+        ::sleep(entries >= 1'000'000 ? 4 : 2);  // the start-up scan is done
+        std::vector<double> marks;
+        for (int r = 0; r < 7; ++r) {
+            run("xdotool", {"key", "space"}, env);  // reveal
+            ::usleep(300'000);
+            const long long size = file_size(path);
+            const auto sent = Clock::now();
+            run("xdotool", {"key", "o"}, env);
+            const auto durable = wait_until_durable(path, size);
+            if (!durable) {
+                std::fprintf(stderr, "no answer reached the log within ten seconds\n");
+                return 1;
+            }
+            marks.push_back(std::chrono::duration<double, std::milli>(*durable - sent).count());
+            run("xdotool", {"key", "space"}, env);  // next word
+            ::usleep(300'000);
+        }
+        program.kill();
+        program.waitForFinished();
+        std::printf("| %zu | %s | %s |\n", entries, fmt(median(marks)).c_str(), entries ? fmt(floor).c_str() : "–");
+        std::fflush(stdout);
+    }
+    xvfb.kill();
+    xvfb.waitForFinished();
     return 0;
 }
 

@@ -8,6 +8,9 @@ namespace kelvarin::bench {
 // first question is painted.
 int print_table(const std::string& probe_library);
 
+// The real program under Xvfb: real keys, time until the answer is durable.
+int print_click_table();
+
 // One scan of the log at `path`, printing the peak resident memory in kB
 // (run in a child to measure it).
 int scan_once(const char* path);

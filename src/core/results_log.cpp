@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kelvarin {
@@ -177,7 +178,11 @@ ResultsLog::~ResultsLog() {
 
 void ResultsLog::start_scan() {
     settle();
-    pending_ = std::async(std::launch::async, scan_results_log, path_, review_capacity_, block_, &stop_);
+    pending_ = std::async(std::launch::async, [path = path_, capacity = review_capacity_, block = block_, this] {
+        // Background work: the window being built comes first.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        return scan_results_log(path, capacity, block, &stop_);
+    });
 }
 
 void ResultsLog::settle() {
