@@ -1,12 +1,33 @@
 // The bundled word list: its shape, and checks that keep its content honest.
+//
+// Every check runs on two lists: the bundled one, which must pass, and a small
+// broken fixture (fixtures/broken_word_list.json with its counts), which every
+// check must reject by naming the record or figure at fault, so no check can
+// pass by looking at nothing. In the fixture:
+//   record 2 "bring" has rank 20              record 3 "carry" has derivatives as a string
+//   record 4 "dance" is glossed in English    record 5 "enjoy" is missing from its example
+//   record 6 "fly" lists "flyz"               record 7 "give" has an example 694 px wide
+//   record 8 "help" uses the wide wave dash   records 9-11 share "in the school garden"
+//   record 14 "Offer" is capitalised         all 16 examples open with "Every morning"
+//   records 1-13 are in alphabetical order   the counts rise through the file
+//   none of the core words is there
 
 #include "core/json.h"
 #include "core/word_record.h"
 #include "test_support.h"
+#include "ui/styled_widgets.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 
 using namespace kelvarin;
 using namespace kelvarin::testing;
@@ -16,12 +37,53 @@ namespace {
 // Correct words the dictionary lacks; keep this short.
 const QSet<QString> kAllowedDerivatives = {};
 
+// Words a learner at this level must meet: none may be missing as a headword.
+const QStringList kCoreWords = {
+    "suffer",    "society",   "government", "population", "ability",      "knowledge", "effort",   "opinion",
+    "ancient",   "patient",   "familiar",   "ordinary",   "average",      "damage",    "risk",     "quality",
+    "purpose",   "career",    "cancel",     "trade",      "however",      "therefore", "although", "moreover",
+    "whether",   "approximately", "social", "public",     "political",    "modern",    "foreign",  "information",
+    "education", "relationship",  "manager", "financial", "value",        "reason",    "necessary", "expect",
+    "certain",   "usual",     "agree"};
+
+// Limits of the study order and of the revealed answer.
+constexpr int kMaxAlphabeticalRun = 10;
+constexpr double kMinFrequencyCorrelation = 0.6;
+constexpr int kMaxAnswerLineWidth = 480;  // the 500-px window less 10 px each side
+constexpr int kAnswerPointSize = 12;      // the answer label's font size
+
+// Limits that keep the examples varied.
+constexpr int kMinExampleWords = 6;
+constexpr int kMaxExampleWords = 14;
+constexpr int kMaxSharedOpening = 15;  // examples sharing their first two words
+constexpr int kPhraseWords = 4;        // a phrase of this many words (or more) ...
+constexpr int kMaxSharedPhrase = 2;    // ... in at most this many examples
+
+// A word list with the frequency counts committed beside it.
+struct ListUnderTest {
+    WordList words;
+    QHash<QString, long long> counts;
+};
+
 QSet<QString> dictionary_words() {
     QSet<QString> words;
     QFile f(QStringLiteral("/usr/share/dict/american-english"));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return words;
     while (!f.atEnd()) words.insert(QString::fromUtf8(f.readLine()).trimmed());
     return words;
+}
+
+// "word<TAB>count" lines under a "word<TAB>count" header.
+QHash<QString, long long> read_counts(const QString& path) {
+    QHash<QString, long long> counts;
+    const QStringList lines = QString::fromUtf8(read_bytes(path)).split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split('\t');
+        bool ok = false;
+        const long long count = cells.size() == 2 ? cells[1].toLongLong(&ok) : 0;
+        if (ok) counts.insert(cells[0], count);
+    }
+    return counts;
 }
 
 // The example uses the headword or a regular inflection of it: some word of
@@ -38,60 +100,65 @@ bool is_japanese(QChar c) {
     return (u >= 0x3040 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF);
 }
 
-}  // namespace
-
-class TestWordList : public QObject {
-    Q_OBJECT
-private slots:
-    void initTestCase();
-    void holdsAtLeastAThousandRankedRecords();
-    void recordsHaveTheFiveFieldsWithTheirTypes();
-    void headwordsAreUniqueLowerCaseWords();
-    void meaningsAreJapanese();
-    void examplesArePlainSentencesUsingTheWord();
-    void derivativesAreKnownEnglishWords();
-
-private:
-    WordList words_;
-    QStringList problems_;
-    void report(const char* what);
-};
-
-void TestWordList::initTestCase() {
-    const QByteArray text = read_bytes(QStringLiteral(KELVARIN_WORD_LIST));
-    QVERIFY2(!text.isEmpty(), KELVARIN_WORD_LIST);
-    const json::Value list = json::parse(text.toStdString());
-    QVERIFY(list.is_array());
-    words_ = list.items();
+// The words of an example as the variety limits compare them: lower case,
+// punctuation dropped, apostrophes kept ("don't").
+QStringList example_words(const WordRecord& r) {
+    return field_text(r, "example").toLower().split(QRegularExpression("[^a-z0-9']+"), Qt::SkipEmptyParts);
 }
 
-void TestWordList::report(const char* what) {
-    const QStringList found = std::exchange(problems_, {});
-    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1: %2 problem(s)\n  ").arg(what).arg(found.size()) +
-                                         found.mid(0, 30).join("\n  ")));
-}
-
-void TestWordList::holdsAtLeastAThousandRankedRecords() {
-    QVERIFY2(words_.size() >= 1000, qPrintable(QString::number(words_.size())));
-    for (std::size_t i = 0; i < words_.size(); ++i) {
-        const json::Value* rank = words_[i].find("rank");
-        if (!rank || rank->to_int64() != static_cast<long long>(i + 1))
-            problems_ << QStringLiteral("record %1 has rank %2").arg(i + 1).arg(rank ? display_text(*rank) : "none");
+// Ranks 1..n of the values in ascending order, tied values sharing the mean
+// of their places.
+std::vector<double> average_ranks(const std::vector<double>& values) {
+    std::vector<std::size_t> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    std::vector<double> ranks(values.size());
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i;
+        while (j + 1 < order.size() && values[order[j + 1]] == values[order[i]]) ++j;
+        for (std::size_t k = i; k <= j; ++k) ranks[order[k]] = (i + j) / 2.0 + 1;
+        i = j + 1;
     }
-    report("ranks 1..N in order");
+    return ranks;
 }
 
-void TestWordList::recordsHaveTheFiveFieldsWithTheirTypes() {
-    for (const WordRecord& r : words_) {
+double pearson(const std::vector<double>& a, const std::vector<double>& b) {
+    const double n = static_cast<double>(a.size());
+    const double mean_a = std::accumulate(a.begin(), a.end(), 0.0) / n;
+    const double mean_b = std::accumulate(b.begin(), b.end(), 0.0) / n;
+    double num = 0, da = 0, db = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        num += (a[i] - mean_a) * (b[i] - mean_b);
+        da += (a[i] - mean_a) * (a[i] - mean_a);
+        db += (b[i] - mean_b) * (b[i] - mean_b);
+    }
+    return num / std::sqrt(da * db);
+}
+
+// ---- The checks: each returns the problems it finds in a list. ----
+
+QStringList ranks_follow_file_order(const ListUnderTest& list) {
+    QStringList problems;
+    for (std::size_t i = 0; i < list.words.size(); ++i) {
+        const json::Value* rank = list.words[i].find("rank");
+        if (!rank || rank->to_int64() != static_cast<long long>(i + 1))
+            problems << QStringLiteral("record %1 has rank %2").arg(i + 1).arg(rank ? display_text(*rank) : "none");
+    }
+    return problems;
+}
+
+QStringList records_have_five_typed_fields(const ListUnderTest& list) {
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
         const QString where = field_text(r, "word");
         if (!r.is_object()) {
-            problems_ << QStringLiteral("a record that is not an object");
+            problems << QStringLiteral("a record that is not an object");
             continue;
         }
         QStringList keys;
         for (const auto& [k, v] : r.members()) keys << QString::fromStdString(k);
         if (keys != QStringList{"word", "meaning", "derivatives", "example", "rank"})
-            problems_ << where + ": keys " + keys.join(",");
+            problems << where + ": keys " + keys.join(",");
         const auto* d = r.find("derivatives");
         const bool derivatives_ok =
             d && d->is_array() && d->items().size() <= 4 &&
@@ -99,60 +166,266 @@ void TestWordList::recordsHaveTheFiveFieldsWithTheirTypes() {
         if (!r.find("word") || !r.find("word")->is_string() || !r.find("meaning") || !r.find("meaning")->is_string() ||
             !r.find("example") || !r.find("example")->is_string() || !derivatives_ok || !r.find("rank") ||
             !r.find("rank")->is_integer())
-            problems_ << where + ": a field of the wrong type";
+            problems << where + ": a field of the wrong type";
     }
-    report("five fields");
+    return problems;
 }
 
-void TestWordList::headwordsAreUniqueLowerCaseWords() {
+QStringList headwords_are_unique_lower_case_words(const ListUnderTest& list) {
+    QStringList problems;
     QSet<QString> seen;
-    for (const WordRecord& r : words_) {
+    for (const WordRecord& r : list.words) {
         const QString word = field_text(r, "word");
-        if (!QRegularExpression("^[a-z]+$").match(word).hasMatch()) problems_ << word + ": not a lower-case word";
-        if (seen.contains(word)) problems_ << word + ": twice";
+        if (!QRegularExpression("^[a-z]+$").match(word).hasMatch()) problems << word + ": not a lower-case word";
+        if (seen.contains(word)) problems << word + ": twice";
         seen.insert(word);
     }
-    report("headwords");
+    return problems;
 }
 
-void TestWordList::meaningsAreJapanese() {
-    for (const WordRecord& r : words_) {
+QStringList meanings_are_japanese(const ListUnderTest& list) {
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
         const QString meaning = field_text(r, "meaning");
-        if (!std::any_of(meaning.begin(), meaning.end(), is_japanese))
-            problems_ << field_text(r, "word") + ": " + meaning;
+        if (!std::any_of(meaning.begin(), meaning.end(), is_japanese)) problems << field_text(r, "word") + ": " + meaning;
     }
-    report("Japanese meanings");
+    return problems;
 }
 
-void TestWordList::examplesArePlainSentencesUsingTheWord() {
-    for (const WordRecord& r : words_) {
+QStringList examples_are_plain_sentences_using_the_word(const ListUnderTest& list) {
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
         const QString word = field_text(r, "word");
         const QString example = field_text(r, "example");
         const bool ascii = std::all_of(example.begin(), example.end(), [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
         const auto count = example.split(' ', Qt::SkipEmptyParts).size();
-        if (!ascii) problems_ << word + ": not plain ASCII: " + example;
-        if (count < 6 || count > 20) problems_ << word + QStringLiteral(": %1 words: ").arg(count) + example;
-        if (!uses_headword(word, example)) problems_ << word + ": does not use the word: " + example;
+        if (!ascii) problems << word + ": not plain ASCII: " + example;
+        if (count < kMinExampleWords || count > kMaxExampleWords)
+            problems << word + QStringLiteral(": %1 words: ").arg(count) + example;
+        if (!uses_headword(word, example)) problems << word + ": does not use the word: " + example;
     }
-    report("examples");
+    return problems;
 }
 
-void TestWordList::derivativesAreKnownEnglishWords() {
-    const QSet<QString> dictionary = dictionary_words();
-    QVERIFY2(dictionary.size() > 50'000, "the English word list of the set-up (wamerican) is missing");
-    for (const WordRecord& r : words_) {
+QStringList derivatives_are_known_english_words(const ListUnderTest& list) {
+    static const QSet<QString> dictionary = dictionary_words();
+    if (dictionary.size() < 50'000) return {"the English word list of the set-up (wamerican) is missing"};
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
         const QString word = field_text(r, "word");
         const json::Value* d = r.find("derivatives");
         if (!d || !d->is_array()) continue;
         for (const json::Value& v : d->items()) {
             const QString derivative = display_text(v);
-            if (derivative == word) problems_ << word + ": lists itself";
+            if (derivative == word) problems << word + ": lists itself";
             if (!dictionary.contains(derivative) && !kAllowedDerivatives.contains(derivative))
-                problems_ << word + ": unknown derivative " + derivative;
+                problems << word + ": unknown derivative " + derivative;
         }
     }
-    report("derivatives");
+    return problems;
 }
 
-QTEST_GUILESS_MAIN(TestWordList)
+// The learner meets the words in file order: a long alphabetical stretch
+// means the list was sorted by spelling, not by importance.
+QStringList no_long_alphabetical_run(const ListUnderTest& list) {
+    qsizetype best_start = 0, best_length = list.words.empty() ? 0 : 1;
+    for (qsizetype start = 0, i = 1; i <= static_cast<qsizetype>(list.words.size()); ++i) {
+        if (i < static_cast<qsizetype>(list.words.size()) &&
+            field_text(list.words[i - 1], "word") < field_text(list.words[i], "word"))
+            continue;
+        if (i - start > best_length) {
+            best_start = start;
+            best_length = i - start;
+        }
+        start = i;
+    }
+    if (best_length <= kMaxAlphabeticalRun) return {};
+    return {QStringLiteral("%1 headwords in alphabetical order, records %2-%3 (%4 ... %5)")
+                .arg(best_length)
+                .arg(best_start + 1)
+                .arg(best_start + best_length)
+                .arg(field_text(list.words[best_start], "word"), field_text(list.words[best_start + best_length - 1], "word"))};
+}
+
+// Spearman's rho between the place in the file and the committed frequency
+// count, signed so that "more frequent words come first" is positive. Every
+// headword needs a committed count: a missing one means the counts were not
+// refreshed with the list.
+QStringList follows_frequency(const ListUnderTest& list) {
+    QStringList problems;
+    std::vector<double> place, rarity;
+    for (std::size_t i = 0; i < list.words.size(); ++i) {
+        const QString word = field_text(list.words[i], "word");
+        const auto count = list.counts.constFind(word);
+        if (count == list.counts.constEnd()) {
+            problems << word + ": no committed frequency count";
+            continue;
+        }
+        place.push_back(static_cast<double>(i));
+        rarity.push_back(-static_cast<double>(*count));
+    }
+    if (place.size() < 2) return problems << QStringLiteral("fewer than two headwords with a count");
+    const double rho = pearson(average_ranks(place), average_ranks(rarity));
+    if (!(rho >= kMinFrequencyCorrelation))
+        problems << QStringLiteral("Spearman correlation with frequency %1 < %2").arg(rho, 0, 'f', 3).arg(kMinFrequencyCorrelation);
+    return problems;
+}
+
+// Every line of the revealed answer, in the answer label's font, fits the
+// default window with room to spare.
+QStringList answer_lines_fit_the_window(const ListUnderTest& list) {
+    const QFont font = quiz_font(kAnswerPointSize);
+    // Measured in another font the widths mean nothing: the set-up installs
+    // Liberation Sans (for "Arial") and Noto Sans CJK JP.
+    if (QFontInfo(font).family() != QStringLiteral("Liberation Sans") ||
+        !QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP")))
+        return {QStringLiteral("the answer font resolves to %1; Liberation Sans and Noto Sans CJK JP are needed")
+                    .arg(QFontInfo(font).family())};
+    const QFontMetrics metrics(font);
+    QStringList problems;
+    for (const WordRecord& r : list.words)
+        for (const QString& line : answer_text(r).split('\n')) {
+            const int width = metrics.horizontalAdvance(line);
+            if (width > kMaxAnswerLineWidth)
+                problems << QStringLiteral("%1: %2 px: %3").arg(field_text(r, "word")).arg(width).arg(line);
+        }
+    return problems;
+}
+
+// One wave dash throughout: 〜 (U+301C), never ～ (U+FF5E) or ~.
+QStringList one_wave_dash(const ListUnderTest& list) {
+    QStringList problems;
+    for (const WordRecord& r : list.words)
+        for (const char* key : {"word", "meaning", "derivatives", "example"}) {
+            const QString text = field_text(r, key);
+            if (text.contains(QChar(0xFF5E)) || text.contains('~'))
+                problems << field_text(r, "word") + ": " + key + " has a wave dash other than 〜: " + text;
+        }
+    return problems;
+}
+
+QStringList examples_have_varied_openings(const ListUnderTest& list) {
+    QHash<QString, QStringList> by_opening;
+    for (const WordRecord& r : list.words)
+        by_opening[example_words(r).mid(0, 2).join(' ')] << field_text(r, "word");
+    QStringList problems;
+    for (auto it = by_opening.cbegin(); it != by_opening.cend(); ++it)
+        if (it.value().size() > kMaxSharedOpening)
+            problems << QStringLiteral("\"%1\" opens %2 examples: %3").arg(it.key()).arg(it.value().size()).arg(it.value().join(", "));
+    return problems;
+}
+
+// A phrase of more than kPhraseWords words contains one of exactly that many,
+// so checking those covers the longer ones.
+QStringList examples_share_no_stock_phrase(const ListUnderTest& list) {
+    QHash<QString, QStringList> by_phrase;
+    for (const WordRecord& r : list.words) {
+        const QStringList w = example_words(r);
+        QSet<QString> phrases;
+        for (qsizetype i = 0; i + kPhraseWords <= w.size(); ++i) phrases.insert(w.mid(i, kPhraseWords).join(' '));
+        for (const QString& p : phrases) by_phrase[p] << field_text(r, "word");
+    }
+    QStringList problems;
+    for (auto it = by_phrase.cbegin(); it != by_phrase.cend(); ++it)
+        if (it.value().size() > kMaxSharedPhrase)
+            problems << QStringLiteral("\"%1\" in %2 examples: %3").arg(it.key()).arg(it.value().size()).arg(it.value().join(", "));
+    problems.sort();
+    return problems;
+}
+
+QStringList holds_the_core_words(const ListUnderTest& list) {
+    QSet<QString> headwords;
+    for (const WordRecord& r : list.words) headwords.insert(field_text(r, "word"));
+    QStringList problems;
+    for (const QString& core : kCoreWords)
+        if (!headwords.contains(core)) problems << core + ": missing";
+    return problems;
+}
+
+using Check = QStringList (*)(const ListUnderTest&);
+
+struct NamedCheck {
+    const char* name;
+    Check check;
+    const char* broken_fixture_fault;  // what the check must report in the broken fixture
+};
+
+const NamedCheck kChecks[] = {
+    {"ranks 1..N in file order", ranks_follow_file_order, "record 2 has rank 20"},
+    {"five fields with their types", records_have_five_typed_fields, "carry: a field of the wrong type"},
+    {"unique lower-case headwords", headwords_are_unique_lower_case_words, "Offer: not a lower-case word"},
+    {"Japanese meanings", meanings_are_japanese, "dance: to dance"},
+    {"examples use the word", examples_are_plain_sentences_using_the_word, "enjoy: does not use the word"},
+    {"derivatives in the dictionary", derivatives_are_known_english_words, "fly: unknown derivative flyz"},
+    {"no long alphabetical run", no_long_alphabetical_run, "13 headwords in alphabetical order, records 1-13"},
+    {"study order follows frequency", follows_frequency, "Spearman correlation with frequency -"},
+    {"answer lines fit the window", answer_lines_fit_the_window, "give: 694 px"},
+    {"one wave dash", one_wave_dash, "help: meaning has a wave dash"},
+    {"varied example openings", examples_have_varied_openings, "\"every morning\" opens 16 examples"},
+    {"no stock phrase", examples_share_no_stock_phrase, "\"in the school garden\" in 3 examples: invite, jump, keep"},
+    {"core words present", holds_the_core_words, "suffer: missing"},
+};
+
+}  // namespace
+
+class TestWordList : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void bundledListHoldsAtLeastAThousandRecords();
+    void checks_data();
+    void checks();
+
+private:
+    QHash<QString, ListUnderTest> lists_;  // by the list's path
+};
+
+void TestWordList::initTestCase() {
+    const QList<std::pair<QString, QString>> files = {
+        {QStringLiteral(KELVARIN_WORD_LIST), QStringLiteral(KELVARIN_WORD_FREQUENCIES)},
+        {QFINDTESTDATA("fixtures/broken_word_list.json"), QFINDTESTDATA("fixtures/broken_word_list_frequencies.tsv")}};
+    for (const auto& [list_path, counts_path] : files) {
+        const QByteArray text = read_bytes(list_path);
+        QVERIFY2(!text.isEmpty(), qPrintable(list_path));
+        const json::Value list = json::parse(text.toStdString());
+        QVERIFY2(list.is_array(), qPrintable(list_path));
+        ListUnderTest& l = lists_[list_path];
+        l.words = list.items();
+        l.counts = read_counts(counts_path);
+        QVERIFY2(!l.counts.isEmpty(), qPrintable(counts_path));
+    }
+}
+
+void TestWordList::bundledListHoldsAtLeastAThousandRecords() {
+    const auto size = lists_.value(QStringLiteral(KELVARIN_WORD_LIST)).words.size();
+    QVERIFY2(size >= 1000, qPrintable(QString::number(size)));
+}
+
+void TestWordList::checks_data() {
+    QTest::addColumn<int>("check");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("fault");  // empty: the list must pass
+    for (int i = 0; i < static_cast<int>(std::size(kChecks)); ++i) {
+        QTest::addRow("%s: bundled list", kChecks[i].name) << i << QStringLiteral(KELVARIN_WORD_LIST) << QString();
+        QTest::addRow("%s: broken fixture", kChecks[i].name)
+            << i << QFINDTESTDATA("fixtures/broken_word_list.json") << QString::fromUtf8(kChecks[i].broken_fixture_fault);
+    }
+}
+
+void TestWordList::checks() {
+    QFETCH(int, check);
+    QFETCH(QString, list);
+    QFETCH(QString, fault);
+    QVERIFY(lists_.contains(list));
+    const QStringList problems = kChecks[check].check(lists_[list]);
+    const QString found = QStringLiteral("%1 problem(s)\n  ").arg(problems.size()) + problems.mid(0, 30).join("\n  ");
+    if (fault.isEmpty()) {
+        QVERIFY2(problems.isEmpty(), qPrintable(found));
+    } else {
+        QVERIFY2(std::any_of(problems.begin(), problems.end(), [&](const QString& p) { return p.startsWith(fault); }),
+                 qPrintable("expected a problem starting \"" + fault + "\", found " + found));
+    }
+}
+
+QTEST_MAIN(TestWordList)
 #include "test_word_list.moc"
