@@ -5,9 +5,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(realpath -m "${1:-$(dirname "$here")/build-fuzz}")
-bash "$here/build.sh" "$build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+bash "$here/build.sh" "$build" > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 failed=0
 passed=0
 for target in fuzz_json fuzz_word_list fuzz_progress fuzz_recent_mistakes fuzz_daily_tally fuzz_append fuzz_results_log \

@@ -5,7 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export KELVARIN_BUILD_DIR="$here/build-release" KELVARIN_BUILD_TYPE=Release
-bash "$here/scripts/setup.sh"
+bash "$here/scripts/setup.sh" package
 cd "$KELVARIN_BUILD_DIR"
 cpack -G DEB
 ls -1 "$KELVARIN_BUILD_DIR"/kelvarin_*.deb

@@ -4,5 +4,5 @@
 # run this from.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$here/scripts/setup.sh"
+bash "$here/scripts/setup.sh" run
 exec "${KELVARIN_BUILD_DIR:-$here/build}/bin/kelvarin"

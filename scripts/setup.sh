@@ -1,31 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kelvarin needs (only those missing) and
-# configures + builds the project in ./build. Safe to run any number of times.
+# Installs the Debian packages one of the commands needs (only those missing)
+# and configures + builds the project. Safe to run any number of times.
+# Usage: setup.sh run|test|package
+#   run      the program alone: compiler, Qt, simdjson, SDL2, flite, fonts
+#   test     the program, every test, the benchmarks and the fuzz targets
+#   package  the program and the tools that make and check the Debian package
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+what=${1:-run}
 build_dir="${KELVARIN_BUILD_DIR:-$here/build}"
 
-packages=(
-  # tool chain
+# What the program needs to build and run.
+run_packages=(
   g++ cmake pkg-config ninja-build
-  # windows, widgets, the daily chart
+  # windows, widgets, the daily chart, the window icon
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-  # the keyboard test switches accessibility on through the platform layer
-  qt6-base-private-dev
   # JSON parsing
   libsimdjson-dev
   # audio output and speech
   libsdl2-dev libsdl2-mixer-dev flite1-dev
   # fonts: "Arial" -> Liberation Sans, Japanese glyphs, colour emoji
   fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji
-  # the word-list test's dictionary, benchmarks
-  wamerican libbenchmark-dev
-  # the Debian package and its checks
-  dpkg-dev desktop-file-utils appstream
-  # the fuzz targets (libFuzzer comes with clang's runtime)
-  clang libclang-rt-14-dev
 )
+# What making and checking the Debian package adds (CPack's shlibdeps needs `file`).
+package_packages=(dpkg-dev file desktop-file-utils appstream)
+# What the tests add: accessibility through the platform layer, the word
+# list's dictionary, a display server with XTest for real key events, the
+# benchmarks, the fuzz targets (libFuzzer comes with clang's runtime), and the
+# package test.
+test_packages=(
+  qt6-base-private-dev wamerican xvfb libxtst-dev libbenchmark-dev clang libclang-rt-14-dev
+  "${package_packages[@]}"
+)
+
+packages=("${run_packages[@]}")
+cmake_options=(-DBUILD_TESTING=OFF -DKELVARIN_BENCH=OFF)
+case "$what" in
+  run) ;;
+  test) packages+=("${test_packages[@]}"); cmake_options=(-DBUILD_TESTING=ON -DKELVARIN_BENCH=ON) ;;
+  package) packages+=("${package_packages[@]}") ;;
+  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -39,8 +55,13 @@ if ((${#missing[@]})); then
   sudo=()
   if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
   "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${KELVARIN_BUILD_TYPE:-RelWithDebInfo}"
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${KELVARIN_BUILD_TYPE:-RelWithDebInfo}" \
+  "${cmake_options[@]}" ${KELVARIN_CMAKE_OPTIONS:-}
+if [ "$what" = run ]; then
+  cmake --build "$build_dir" --parallel "$(nproc)" --target kelvarin
+else
+  cmake --build "$build_dir" --parallel "$(nproc)"
+fi

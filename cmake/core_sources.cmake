@@ -1,0 +1,37 @@
+# The core library's sources (no widgets), shared by the program's build and
+# the fuzz targets' own build.
+set(KELVARIN_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json_writer.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/file_io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/file_io.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/timestamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/timestamp.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process_log.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/dialogs.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/resources.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/word_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/word_record.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/log_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/log_stream.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/results_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/results_log.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rollback_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rollback_record.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json_walk.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/log_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/log_entry.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/recent_mistakes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/recent_mistakes.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/spoken_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/spoken_text.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/daily_stats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/daily_stats.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/data_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/data_manager.h
+)
