@@ -5,20 +5,19 @@
 
 #include "core/json.h"
 #include "core/json_walk.h"
+#include "core/results_log.h"
 
 #include <optional>
 #include <string_view>
 
 namespace kelvarin::fuzz {
 
-inline constexpr std::size_t LOG_DEPTH = json::MAX_DEPTH + 2;
-
 inline std::optional<json::Value> parse_log(std::string_view input) {
     try {
         simdjson::padded_string padded(input);
         simdjson::ondemand::parser parser;
         return json::detail::parse_with(parser, padded.data(), padded.size(),
-                                        padded.size() + simdjson::SIMDJSON_PADDING, LOG_DEPTH);
+                                        padded.size() + simdjson::SIMDJSON_PADDING, LOG_MAX_DEPTH);
     } catch (const json::ParseError&) {
         return std::nullopt;
     }

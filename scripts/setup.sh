@@ -38,7 +38,7 @@ packages=("${run_packages[@]}")
 cmake_options=(-DBUILD_TESTING=OFF -DKELVARIN_BENCH=OFF)
 case "$what" in
   run) ;;
-  test) packages+=("${test_packages[@]}"); cmake_options=(-DBUILD_TESTING=ON -DKELVARIN_BENCH=ON) ;;
+  test) packages+=("${test_packages[@]}"); cmake_options=(-DBUILD_TESTING=ON -DKELVARIN_BENCH=ON -DKELVARIN_WERROR=ON) ;;
   package) packages+=("${package_packages[@]}") ;;
   *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac

@@ -15,7 +15,7 @@ ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" || fai
 
 echo "== the same tests, with AddressSanitizer and UndefinedBehaviorSanitizer"
 asan="$here/build-asan"
-if cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARIN_SANITIZE=ON > /dev/null &&
+if cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARIN_SANITIZE=ON -DKELVARIN_WERROR=ON > /dev/null &&
    cmake --build "$asan" --parallel "$(nproc)"; then
   # The package test builds and starts the release package; it runs above.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

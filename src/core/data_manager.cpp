@@ -21,6 +21,9 @@ json::Value parse_file(const std::string& path) {
     return json::parse_padded(bytes.data(), bytes.size, bytes.capacity());
 }
 
+// The one line of the progress file.
+std::string progress_file_text(long long index) { return "{\"index\": " + std::to_string(index) + "}"; }
+
 }  // namespace
 
 void ensure_data_folder() {
@@ -86,8 +89,6 @@ long long load_progress() {
     }
     return 0;
 }
-
-std::string progress_file_text(long long index) { return "{\"index\": " + std::to_string(index) + "}"; }
 
 void save_progress(long long index) {
     ensure_data_folder();

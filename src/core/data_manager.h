@@ -53,7 +53,4 @@ WordList extract_unique_incorrect(const json::Value& results, std::size_t limit)
 // it. Start-up starts its scan; the review and the chart read its summary.
 ResultsLog& results_log();
 
-// The one-line text of the progress file.
-std::string progress_file_text(long long index);
-
 }  // namespace kelvarin

@@ -85,7 +85,7 @@ inline constexpr std::size_t MAX_DEPTH = 256;
 Value parse(std::string_view text);
 
 // Parses a buffer whose capacity already holds the parser's padding after `size`
-// bytes (see read_padded in file_io.h). Throws ParseError.
+// bytes (see read_file in file_io.h, which leaves that room). Throws ParseError.
 Value parse_padded(const char* data, std::size_t size, std::size_t capacity);
 
 // Classifies a number token by JSON's grammar.
