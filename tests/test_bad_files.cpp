@@ -6,6 +6,7 @@
 #include "core/data_manager.h"
 #include "core/file_io.h"
 #include "core/process_log.h"
+#include "core/rollback_record.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
 
@@ -91,6 +92,7 @@ private slots:
     void fullDiskFailsTheAppendCleanly();
     void fullDiskKeepsTheAnswerOpen();
     void fullDiskFailsTheProgressCleanly();
+    void damagedRollbackRecordIsToldAtTheMark();
     void readOnlyFolderFailsCleanly();
 };
 
@@ -227,6 +229,34 @@ void TestBadFiles::fullDiskKeepsTheAnswerOpen() {
     QVERIFY(leftover_temp_files().isEmpty());
     // With room again, the same answer goes through.
     quiz->incorrect_btn->click();
+    QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
+    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{2});
+}
+
+void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* quiz = open_quiz(make_words(3));
+    answer(*quiz, true);
+    quiz->next_btn->click();
+    // What a disk fault could leave of an interrupted append's record.
+    const QString record = QString::fromStdString(rollback_path(RESULTS_FILE));
+    write_bytes(record, "kelvarin-rollback 1\ndevice 1\n");
+    const QByteArray before = read_bytes(kResults);
+    quiz->show_answer_btn->click();
+    quiz->correct_btn->click();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    const QString text = dialogs->shown[0].text;
+    QVERIFY2(text.contains(QFileInfo(record).absoluteFilePath()) && text.contains("壊れています") &&
+                 text.contains("この解答は保存されていません"),
+             qPrintable(text));
+    QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
+    QCOMPARE(read_bytes(kResults), before);
+    QVERIFY(QFileInfo::exists(record));
+    // Once the learner has moved the record away, the same answer goes through.
+    QFile::remove(record);
+    quiz->correct_btn->click();
     QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
     QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{2});
 }
