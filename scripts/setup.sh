@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
   # the keyboard test switches accessibility on through the platform layer
   qt6-base-private-dev
+  # the tests that drive the real program with real key events and signals
+  xvfb libxtst-dev
   # JSON parsing
   libsimdjson-dev
   # audio output and speech
