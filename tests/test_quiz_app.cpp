@@ -51,6 +51,8 @@ private slots:
     void singleIncompleteRecord();
     void markButtonsSitFiftyPixelsFromTheEdges();
     void widgetsWearTheirColours();
+    void narrowLabelsShowTheMiddleOfTheirText_data();
+    void narrowLabelsShowTheMiddleOfTheirText();
     void windowsCarryTheProgramIcon();
     void startWithoutWordListOpensNoWindow();
     void startWithEmptyWordListEndsSilently();
@@ -413,6 +415,71 @@ void TestQuizApp::widgetsWearTheirColours() {
     QCOMPARE(app->review_btn->text(), QStringLiteral("🔁 復習モード"));
     QCOMPARE(app->toggle_theme_btn->text(), QStringLiteral("🌙 ダークモード"));
     QCOMPARE(app->play_audio_btn->text(), QStringLiteral("🔊 英語音声を聞く"));
+}
+
+void TestQuizApp::narrowLabelsShowTheMiddleOfTheirText_data() {
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<QString>("label");
+    for (bool review : {false, true})
+        for (const char* label : {"answer", "question"})
+            QTest::addRow("%s window, %s", review ? "review" : "normal", label) << review << QString(label);
+}
+
+void TestQuizApp::narrowLabelsShowTheMiddleOfTheirText() {
+    QFETCH(bool, review);
+    QFETCH(QString, label);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    WordList words = make_words(2);
+    words[0].set("word", json::Value::string("counterrevolutionaries-and-their-descendants"));
+    words[0].set("example", json::Value::string("Beginning, a long middle part of the example sentence, and its end."));
+    write_word_list(words);
+    save_result(words[0], false);
+    QuizApp* quiz = open_quiz(load_words());
+    BaseQuizApp* app = quiz;
+    if (review) {
+        quiz->review_btn->click();
+        app = current_quiz<ReviewApp>();
+        QVERIFY(app);
+    }
+    app->show_answer_btn->click();
+    QLabel* shown = label == "answer" ? static_cast<QLabel*>(app->answer_label) : app->question_label;
+
+    // A narrow window narrows the label below its text.
+    app->root->resize(260, 580);
+    QCoreApplication::processEvents();
+    app->layout->activate();
+    const int width = shown->width();
+    const int full = shown->sizeHint().width();
+    QVERIFY2(width < full - 40, qPrintable(QStringLiteral("%1 of %2 px").arg(width).arg(full)));
+    const QImage narrow = shown->grab().toImage();
+
+    // The same label at its full width, painted whole.
+    shown->resize(full, shown->height());
+    const QImage whole = shown->grab().toImage();
+    const int h = narrow.height();
+    QCOMPARE(whole.height(), h);
+
+    // The narrow label matches the middle of the whole one best: both ends
+    // are cut. (Centred text may sit at a fraction of a pixel, so the match
+    // is the closest slice, not an exact one.)
+    const auto difference = [&](int offset) {
+        long long sum = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < width; ++x)
+                sum += std::abs(qGray(narrow.pixel(x, y)) - qGray(whole.pixel(x + offset, y)));
+        return sum;
+    };
+    int best = 0;
+    long long best_difference = difference(0);
+    for (int offset = 1; offset <= full - width; ++offset)
+        if (const long long d = difference(offset); d < best_difference) best_difference = d, best = offset;
+    const int middle = (full - width) / 2;
+    QVERIFY2(std::abs(best - middle) <= 1,
+             qPrintable(QStringLiteral("the label shows its text from %1 px on; the middle is at %2 px of %3")
+                            .arg(best)
+                            .arg(middle)
+                            .arg(full)));
 }
 
 void TestQuizApp::windowsCarryTheProgramIcon() {
