@@ -46,7 +46,9 @@ private slots:
     void leavingSavesThePositionOfTheWordOnShow_data();
     void leavingSavesThePositionOfTheWordOnShow();
     void unreadableLogKeepsTheAnswerOpen();
-    void blockedDataFolderKeepsTheAnswerOpen();
+    void plainFileNamedLikeTheDataFolder();
+    void leavingWhenThePositionCannotBeSaved_data();
+    void leavingWhenThePositionCannotBeSaved();
     void progressThatCannotBeSavedNeverDoublesAnAnswer();
     void singleIncompleteRecord();
     void markButtonsSitFiftyPixelsFromTheEdges();
@@ -56,7 +58,7 @@ private slots:
     void windowsCarryTheProgramIcon();
     void startWithoutWordListOpensNoWindow();
     void startWithEmptyWordListEndsSilently();
-    void startWithBlockedDataFolderIsReported();
+    void startWithoutRoomForTheDataFolderIsReported();
 };
 
 void TestQuizApp::firstStartPresentsTheFirstWord() {
@@ -262,27 +264,94 @@ void TestQuizApp::unreadableLogKeepsTheAnswerOpen() {
     QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{1});
 }
 
-void TestQuizApp::blockedDataFolderKeepsTheAnswerOpen() {
+void TestQuizApp::plainFileNamedLikeTheDataFolder() {
+    // A plain file where the data folder should be, from the start: the quiz
+    // opens and everything but saving works; each save says why it failed.
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    QuizApp* app = open_quiz(make_words(3));
-    QVERIFY(QDir("Kelvarin").removeRecursively());
     write_bytes("Kelvarin", "in the way");
-    answer(*app, false);
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QVERIFY2(dialogs->shown[0].text.startsWith("データフォルダー " + QDir(dir.path()).filePath("Kelvarin")),
-             qPrintable(dialogs->shown[0].text));
+    QuizApp* app = open_quiz(make_words(3));
+    QVERIFY(dialogs->shown.isEmpty());
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    app->show_answer_btn->click();
     QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
-
-    // Leaving cannot save either: the learner is told so, not told "saved".
-    app->exit_btn->click();
+    app->toggle_theme_btn->click();
+    QVERIFY(app->dark_mode());
+    app->review_btn->click();
+    app->stats_btn->click();
     QCOMPARE(dialogs->shown.size(), 2);
-    QCOMPARE(dialogs->shown[1].kind, QStringLiteral("error"));
-    QVERIFY(!dialogs->shown[1].text.contains("進捗を保存しました"));
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("最近の間違いはありません。"));
+    QCOMPARE(dialogs->shown[1].text, QStringLiteral("まだ記録がありません。"));
+
+    app->correct_btn->click();
+    QCOMPARE(dialogs->shown.size(), 3);
+    QCOMPARE(dialogs->shown[2].kind, QStringLiteral("error"));
+    QCOMPARE(dialogs->shown[2].title, QStringLiteral("エラー"));
+    const QString text = dialogs->shown[2].text;
+    QVERIFY2(text.startsWith("結果ファイル " + QDir(dir.path()).filePath(kResults)), qPrintable(text));
+    QVERIFY2(text.contains("保存されていません"), qPrintable(text));
+    QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));  // the answer stays open
+
+    // Leaving cannot save either: the learner is asked, not told "saved".
+    dialogs->go_on = true;
+    app->exit_btn->click();
+    QCOMPARE(dialogs->shown.size(), 4);
+    QCOMPARE(dialogs->shown[3].kind, QStringLiteral("question"));
+    QVERIFY(!dialogs->shown[3].text.contains("進捗を保存しました"));
     QCOMPARE(read_bytes("Kelvarin"), QByteArray("in the way"));
     flush_deletes();
     QVERIFY(live_quiz_windows().isEmpty());
+}
+
+void TestQuizApp::leavingWhenThePositionCannotBeSaved_data() {
+    QTest::addColumn<bool>("by_close_button");
+    QTest::addColumn<bool>("go_on");  // the learner's answer: leave without saving
+    QTest::newRow("exit button, back to the quiz") << false << false;
+    QTest::newRow("exit button, leave unsaved") << false << true;
+    QTest::newRow("close button, back to the quiz") << true << false;
+    QTest::newRow("close button, leave unsaved") << true << true;
+}
+
+void TestQuizApp::leavingWhenThePositionCannotBeSaved() {
+    QFETCH(bool, by_close_button);
+    QFETCH(bool, go_on);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes(kProgress, progress_text(1));
+    QuizApp* app = open_quiz(make_words(5));  // w1 on show, bar at 2
+    QVERIFY(QFile::remove(kProgress));
+    QVERIFY(QDir().mkpath(kProgress));  // a folder where the progress file goes
+    QPointer<QuizWindow> root = app->root;
+    dialogs->go_on = go_on;
+    const auto leave = [&] {
+        if (by_close_button)
+            root->close();
+        else
+            app->exit_btn->click();
+        flush_deletes();
+    };
+    leave();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("question"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    QVERIFY2(dialogs->shown[0].text.contains("進捗ファイル") && dialogs->shown[0].text.contains("保存されていません"),
+             qPrintable(dialogs->shown[0].text));
+    if (go_on) {
+        QVERIFY(root.isNull());
+        QVERIFY(live_quiz_windows().isEmpty());
+        return;
+    }
+    // Back in the quiz, as it was; once there is room, leaving saves and says so.
+    QVERIFY(!root.isNull() && root->isVisible());
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w1（登録番号#2）"));
+    QCOMPARE(app->progress_bar->value(), 2);
+    QVERIFY(QDir().rmdir(kProgress));
+    leave();
+    QCOMPARE(dialogs->shown.size(), 2);
+    QCOMPARE(dialogs->shown[1].kind, QStringLiteral("info"));
+    QCOMPARE(dialogs->shown[1].text, QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
+    QCOMPARE(read_bytes(kProgress), progress_text(1));
+    QVERIFY(root.isNull());
 }
 
 void TestQuizApp::progressThatCannotBeSavedNeverDoublesAnAnswer() {
@@ -517,17 +586,18 @@ void TestQuizApp::startWithEmptyWordListEndsSilently() {
     QVERIFY(QFileInfo("Kelvarin").isDir());
 }
 
-void TestQuizApp::startWithBlockedDataFolderIsReported() {
+void TestQuizApp::startWithoutRoomForTheDataFolderIsReported() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_word_list(make_words(3));
-    write_bytes("Kelvarin", "a file, not a folder");
+    // Started in a directory that has since gone: no folder can be made there.
+    QVERIFY(QDir().mkdir("gone"));
+    QVERIFY(QDir::setCurrent("gone"));
+    QVERIFY(QDir(dir.path()).rmdir("gone"));
     QCOMPARE(run_kelvarin(), 0);
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QVERIFY(dialogs->shown[0].text.startsWith("データフォルダー "));
+    QVERIFY2(dialogs->shown[0].text.startsWith("データフォルダー "), qPrintable(dialogs->shown[0].text));
     QVERIFY(live_quiz_windows().isEmpty());
-    QCOMPARE(read_bytes("Kelvarin"), QByteArray("a file, not a folder"));
 }
 
 QTEST_MAIN(TestQuizApp)

@@ -78,11 +78,16 @@ void QuizApp::exit_quiz() {
     try {
         save_progress(index_ - 1);
     } catch (const FileError& e) {
-        // Saying "saved" now would be untrue: tell the learner, then close.
-        set_progress(progress_bar, static_cast<double>(index_ - 1));
-        dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("進捗ファイル")) +
-                                                         QStringLiteral("\n今回の位置は保存されていません。"));
-        quit_program();
+        // Saying "saved" would be untrue. The learner may make room and press
+        // 「終了」 again, or leave without the position; the window stays
+        // unless they choose to leave, so a lasting fault cannot lock them in.
+        const bool leave = dialogs().ask_after_error(
+            QStringLiteral("エラー"),
+            describe_failure(e, QStringLiteral("進捗ファイル")) +
+                QStringLiteral("\n今回の位置は保存されていません。保存せずに終了しますか？\n"
+                               "「戻る」を選ぶと、問題を直してからもう一度「終了」を押せます。"),
+            QStringLiteral("保存せずに終了"), QStringLiteral("戻る"));
+        if (leave) quit_program();
         return;
     }
     set_progress(progress_bar, static_cast<double>(index_ - 1));
