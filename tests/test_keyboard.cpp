@@ -5,6 +5,7 @@
 #include "core/data_manager.h"
 #include "core/process_log.h"
 #include "quiz_test_support.h"
+#include "ui/stats.h"
 #include "test_support.h"
 
 #include <QAccessible>
@@ -111,6 +112,7 @@ private slots:
     void heldKeysActOnce();
     void releasedKeysActAgain();
     void heldKeyDoesNotActInTheNextWindow();
+    void keysInTheChartWindowLeaveTheQuizAlone();
     void focusFollowsTheFlow();
     void spaceKeepsItsMeaningOnOtherButtons();
     void tooltipsShowTheKeys();
@@ -327,6 +329,22 @@ void TestKeyboard::heldKeyDoesNotActInTheNextWindow() {
     key_event(review->root, QEvent::KeyRelease, Qt::Key_Space);
     ::key(review->root, Qt::Key_Space);  // a new press does act
     QCOMPARE(state_of(*review), QStringLiteral("revealed"));
+}
+
+void TestKeyboard::keysInTheChartWindowLeaveTheQuizAlone() {
+    // The chart window hands its keys on to its graphics scene; the quiz's
+    // keys act only in a quiz window.
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    BaseQuizApp* app = open_window(false);
+    QWidget* chart = open_chart_window({{"2026-12-01", 3, 2}});
+    chart->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chart));
+    for (int k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_O, Qt::Key_Left, Qt::Key_X, Qt::Key_S, Qt::Key_Tab})
+        ::key(chart, k);
+    QCOMPARE(state_of(*app), QStringLiteral("presented"));
+    QCOMPARE(log_size(), std::size_t{1});  // the earlier mistake only
+    close_chart_windows();
 }
 
 void TestKeyboard::focusFollowsTheFlow() {

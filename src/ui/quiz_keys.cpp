@@ -1,10 +1,9 @@
 #include "ui/quiz_keys.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QSet>
-#include <QHash>
-#include <QWindow>
 
 namespace kelvarin {
 namespace {
@@ -69,7 +68,9 @@ private:
     static bool act(QObject* watched, QEvent::Type type, QKeyEvent& key) {
         if (type != QEvent::KeyPress || key.isAutoRepeat()) return false;
         if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-        auto* widget = static_cast<QWidget*>(watched);
+        // Not only widgets get key events: a chart's graphics scene does too.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
         auto* keys = widget->window()->findChild<QuizKeys*>(QString(), Qt::FindDirectChildrenOnly);
         return keys && keys->act(key.key(), widget);
     }
