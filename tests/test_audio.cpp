@@ -20,7 +20,7 @@ namespace {
 // A player the test drives: it "plays" until told to stop.
 class FakePlayer : public AudioPlayer {
 public:
-    std::string open() override { return {}; }
+    std::string open() override { return open_error; }
     void play(AudioClip clip) override {
         if (!load_error.empty()) throw AudioError(load_error);
         last_clip = std::move(clip);
@@ -35,6 +35,7 @@ public:
     int plays = 0;
     mutable int questions = 0;
     std::string load_error;
+    std::string open_error;  // no sound device
     AudioClip last_clip;
 };
 
@@ -94,6 +95,7 @@ private slots:
     void secondPressRestartsTheBlink();
     void failedPressWhileIdleLeavesNothingRunning();
     void failedPressWhilePlayingLetsTheClipGoOn();
+    void noSoundDeviceIsToldBeforeAnySynthesis();
     void timersRunByThemselves();
     void closingTheWindowStopsItsTimers();
     void switchingLeavesTheNewStatusLineEmpty();
@@ -274,6 +276,35 @@ void TestAudio::failedPressWhilePlayingLetsTheClipGoOn() {
     QCOMPARE(quiz->audio_status_label->colors().foreground, QStringLiteral("green"));  // not restarted
     QVERIFY(quiz->speech->blinking());
     QCOMPARE(quiz->speech->pending_end_checks(), 1);
+}
+
+void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    audio.player->open_error = "No available audio device";
+    for (bool review : {false, true}) {
+        const WordList words = make_words(2);
+        write_word_list(words);
+        save_result(words[1], false);
+        QuizApp* quiz = open_quiz(load_words());
+        BaseQuizApp* app = quiz;
+        if (review) {
+            quiz->review_btn->click();
+            app = current_quiz<ReviewApp>();
+            QVERIFY(app);
+        }
+        app->show_answer_btn->click();
+        dialogs->shown.clear();
+        app->play_audio();
+        QCOMPARE(dialogs->shown.size(), 1);
+        QCOMPARE(dialogs->shown[0].title, QStringLiteral("音声エラー"));
+        QCOMPARE(dialogs->shown[0].text, QStringLiteral("音声の再生に失敗しました。\nNo available audio device"));
+        QVERIFY(audio.engine->texts.isEmpty());  // nothing was synthesised
+        QCOMPARE(audio.player->plays, 0);
+        QVERIFY(!app->speech->blinking());
+        close_all_windows();
+    }
 }
 
 void TestAudio::timersRunByThemselves() {

@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <functional>
+
 using namespace kelvarin;
 using namespace kelvarin::testing;
 
@@ -159,9 +161,18 @@ void TestCrashSafety::killsLoseNothing() {
     QVERIFY(mid_in_place >= 10);
     QVERIFY(mid_undo >= 1);
 
-    // What a kill leaves behind (a temporary file) goes with the next save.
-    save_result(json::parse(R"({"word": "after"})"), true);
-    const QStringList left = QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files);
+    // What the kills left behind, a temporary file of either data file, goes
+    // with the next save of either: here the log's, after the last kill, and
+    // again after a progress save cut short.
+    const auto left_after = [](const std::function<void()>& save) {
+        save();
+        return QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files);
+    };
+    QStringList left = left_after([] { save_result(json::parse(R"({"word": "after"})"), true); });
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    // A progress temporary as such a kill leaves it (no process has this id).
+    write_bytes(kProgress + ".tmp-999999999-0", "{\"ind");
+    left = left_after([] { save_result(json::parse(R"({"word": "after again"})"), true); });
     QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     QVERIFY(!QFileInfo::exists(kRollback));
 }

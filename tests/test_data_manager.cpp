@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cerrno>
+#include <functional>
+
 using namespace kelvarin;
 using namespace kelvarin::testing;
 
@@ -46,7 +49,10 @@ private slots:
     void unusableLogIsNeverOverwritten();
     void folderInTheWayFailsCleanly();
     void deletedDataFolderIsCreatedAgain();
+    void dataFolderThatCannotBeMadeFails();
     void onlyTemporaryFilesOfDeadWritersAreRemoved();
+    void staleTemporaryFilesOfBothFilesGo_data();
+    void staleTemporaryFilesOfBothFilesGo();
     void deepestWordRecordStillFitsTheLog();
     void timestamps_data();
     void timestamps();
@@ -207,21 +213,37 @@ void TestDataManager::folderInTheWayFailsCleanly() {
     QVERIFY(leftover_temp_files().isEmpty());
     QDir(kResults).removeRecursively();
 
-    // A plain file named like the data folder.
+    // A plain file named like the data folder: it is left alone, reading
+    // finds nothing, and each save fails writing its file.
     QDir("Kelvarin").removeRecursively();
     write_bytes("Kelvarin", "not a folder");
+    ensure_data_folder();
+    for (const auto& save : std::initializer_list<std::function<void()>>{
+             [] { save_progress(3); }, [] { save_result(record(R"({"word": "x"})"), true); }}) {
+        try {
+            save();
+            QFAIL("saved into a file");
+        } catch (const FileError& e) {
+            QCOMPARE(e.op(), FileError::Op::Write);
+            QCOMPARE(e.error_number(), ENOTDIR);
+        }
+    }
+    QCOMPARE(read_bytes("Kelvarin"), QByteArray("not a folder"));
+    QCOMPARE(kelvarin::load_progress(), 0);
+    QVERIFY(load_recent_incorrect_words().empty());
+}
+
+void TestDataManager::dataFolderThatCannotBeMadeFails() {
+    ScopedWorkDir dir;
+    // The working directory itself is gone: nothing can be made in it.
+    QVERIFY(QDir().rmdir(dir.path()));
     try {
-        save_progress(3);
-        QFAIL("saved into a file");
+        ensure_data_folder();
+        QFAIL("made a folder in a directory that is gone");
     } catch (const FileError& e) {
         QCOMPARE(e.op(), FileError::Op::CreateFolder);
+        QCOMPARE(e.error_number(), ENOENT);
     }
-    QVERIFY_THROWS_EXCEPTION(FileError, save_result(record(R"({"word": "x"})"), true));
-    QVERIFY_THROWS_EXCEPTION(FileError, ensure_data_folder());
-    QCOMPARE(read_bytes("Kelvarin"), QByteArray("not a folder"));
-    StderrCapture err;
-    QCOMPARE(kelvarin::load_progress(), 0);
-    QVERIFY(err.text().startsWith("WARNING:root:"));
 }
 
 void TestDataManager::deletedDataFolderIsCreatedAgain() {
@@ -256,6 +278,34 @@ void TestDataManager::onlyTemporaryFilesOfDeadWritersAreRemoved() {
     QVERIFY(QFileInfo::exists(live));
     QVERIFY(!QFileInfo::exists(dead));
     QVERIFY(!QFileInfo::exists(reused));
+}
+
+void TestDataManager::staleTemporaryFilesOfBothFilesGo_data() {
+    QTest::addColumn<QString>("next");  // what runs after the crash
+    QTest::newRow("an answer saved") << "result";
+    QTest::newRow("the position saved") << "progress";
+    QTest::newRow("the next start") << "start";
+}
+
+void TestDataManager::staleTemporaryFilesOfBothFilesGo() {
+    QFETCH(QString, next);
+    ScopedWorkDir dir;
+    save_result(record(R"({"word": "a"})"), true);
+    save_progress(1);
+    // Left by a writer killed mid-save (no process has this id), one of each
+    // data file, beside a file that is not a data file's temporary.
+    const QStringList stale = {kResults + ".tmp-999999999-0", kResults + ".tmp-999999999-1",
+                               kProgress + ".tmp-999999999-2"};
+    for (const QString& f : stale) write_bytes(f, "partial");
+    write_bytes("Kelvarin/notes.tmp-999999999-0", "the learner's own");
+    if (next == "result")
+        save_result(record(R"({"word": "b"})"), false);
+    else if (next == "progress")
+        save_progress(2);
+    else
+        ensure_data_folder();
+    QCOMPARE(leftover_temp_files(), QStringList{"notes.tmp-999999999-0"});
+    QCOMPARE(read_log().items().size(), std::size_t{next == "result" ? 2u : 1u});
 }
 
 void TestDataManager::deepestWordRecordStillFitsTheLog() {

@@ -5,12 +5,14 @@
 #include "core/data_manager.h"
 #include "core/process_log.h"
 #include "quiz_test_support.h"
+#include "ui/stats.h"
 #include "test_support.h"
 
 #include <QAccessible>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 #include <QtTest>
 
 using namespace kelvarin;
@@ -48,12 +50,20 @@ QString state_of(const BaseQuizApp& app) {
     return s;
 }
 
-// Sends a key as the window system would, shortcuts included.
-void key(QWidget* window, int k, bool auto_repeat = false) {
-    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    if (qt_sendShortcutOverrideEvent(target, 0, k, Qt::NoModifier, QString(), auto_repeat)) return;
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(), auto_repeat);
-    QApplication::sendEvent(target, &press);
+// Key events as the window system delivers them: to the window, which hands
+// them to its focus widget. Each carries a later time, as real events do.
+quint64 key_clock = 1000;
+
+void key_event(QWidget* window, QEvent::Type type, int k, bool auto_repeat = false, quint64 time = 0) {
+    if (time == 0) time = key_clock += 50;
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window->windowHandle(), time, type, k, Qt::NoModifier, QString(), auto_repeat);
+}
+
+// A tap: pressed and released.
+void key(QWidget* window, int k) {
+    key_event(window, QEvent::KeyPress, k);
+    key_event(window, QEvent::KeyRelease, k);
 }
 
 // The window under test, opened on a word list with one mistake to review.
@@ -98,7 +108,11 @@ private slots:
 
     void keysPressTheEnabledButton_data();
     void keysPressTheEnabledButton();
+    void heldKeysActOnce_data();
     void heldKeysActOnce();
+    void releasedKeysActAgain();
+    void heldKeyDoesNotActInTheNextWindow();
+    void keysInTheChartWindowLeaveTheQuizAlone();
     void focusFollowsTheFlow();
     void spaceKeepsItsMeaningOnOtherButtons();
     void tooltipsShowTheKeys();
@@ -179,18 +193,158 @@ void TestKeyboard::keysPressTheEnabledButton() {
     QVERIFY(dialogs->shown.isEmpty() || review);
 }
 
+// How a key held down reaches the program after its first press.
+enum class Hold {
+    AutoRepeat,   // repeats marked as such, each a release and a press
+    SplitRepeat,  // a repeat that looks like a real release and press (X11 can
+                  // deliver one so), both at the same server time
+    NoRelease,    // further presses with no release between
+};
+
+void TestKeyboard::heldKeysActOnce_data() {
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("hold");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("logged");  // entries appended: 0, or 1 right (+1) / wrong (-1)
+    QTest::addColumn<bool>("speaks");
+    QTest::addColumn<QString>("focus");  // the focused button's text afterwards
+    struct Row {
+        const char* name;
+        const char* state;
+        int key;
+        const char* after;
+        int logged;
+        bool speaks;
+        const char* focus;
+    };
+    const Row rows[] = {
+        {"presented, Space reveals", "presented", Qt::Key_Space, "revealed", 0, false, "正解"},
+        {"presented, Enter reveals", "presented", Qt::Key_Return, "revealed", 0, false, "正解"},
+        {"revealed, O marks right", "revealed", Qt::Key_O, "answered", 1, false, "🌱 次の問題へ"},
+        {"revealed, Left marks right", "revealed", Qt::Key_Left, "answered", 1, false, "🌱 次の問題へ"},
+        {"revealed, X marks wrong", "revealed", Qt::Key_X, "answered", -1, false, "🌱 次の問題へ"},
+        {"revealed, Right marks wrong", "revealed", Qt::Key_Right, "answered", -1, false, "🌱 次の問題へ"},
+        {"revealed, S speaks", "revealed", Qt::Key_S, "revealed", 0, true, "正解"},
+        {"answered, Space moves on", "answered", Qt::Key_Space, "presented", 0, false, "答えを見る"},
+        {"answered, Enter moves on", "answered", Qt::Key_Return, "presented", 0, false, "答えを見る"},
+        {"answered, keypad Enter moves on", "answered", Qt::Key_Enter, "presented", 0, false, "答えを見る"},
+        {"answered, S speaks", "answered", Qt::Key_S, "answered", 0, true, "🌱 次の問題へ"},
+        {"presented, Tab moves one button on", "presented", Qt::Key_Tab, "presented", 0, false, "終了"},
+    };
+    const std::pair<Hold, const char*> holds[] = {
+        {Hold::AutoRepeat, "auto-repeat"}, {Hold::SplitRepeat, "split repeat"}, {Hold::NoRelease, "no release"}};
+    for (bool review : {false, true})
+        for (const Row& r : rows)
+            for (const auto& [hold, hold_name] : holds)
+                QTest::addRow("%s: %s, %s", review ? "review" : "normal", r.name, hold_name)
+                    << review << QString(r.state) << r.key << static_cast<int>(hold) << QString(r.after) << r.logged
+                    << r.speaks << QString::fromUtf8(r.focus);
+}
+
 void TestKeyboard::heldKeysActOnce() {
+    QFETCH(bool, review);
+    QFETCH(QString, state);
+    QFETCH(int, key);
+    QFETCH(int, hold);
+    QFETCH(QString, after);
+    QFETCH(int, logged);
+    QFETCH(bool, speaks);
+    QFETCH(QString, focus);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    BaseQuizApp* app = open_window(review);
+    QVERIFY(app);
+    bring_to(*app, state);
+    const std::size_t entries = log_size();
+    const int spoken_before = *spoken_;
+
+    key_event(app->root, QEvent::KeyPress, key);
+    for (int i = 0; i < 6; ++i) {
+        switch (static_cast<Hold>(hold)) {
+        case Hold::AutoRepeat:
+            key_event(app->root, QEvent::KeyRelease, key, true);
+            key_event(app->root, QEvent::KeyPress, key, true);
+            break;
+        case Hold::SplitRepeat: {
+            const quint64 now = key_clock += 40;
+            key_event(app->root, QEvent::KeyRelease, key, false, now);
+            key_event(app->root, QEvent::KeyPress, key, false, now);
+            break;
+        }
+        case Hold::NoRelease:
+            key_event(app->root, QEvent::KeyPress, key);
+            break;
+        }
+    }
+    key_event(app->root, QEvent::KeyRelease, key);
+
+    QCOMPARE(state_of(*app), after);
+    QCOMPARE(log_size(), entries + (logged ? 1 : 0));
+    QCOMPARE(*spoken_ - spoken_before, speaks ? 1 : 0);
+    auto* focused = qobject_cast<QPushButton*>(app->root->focusWidget());
+    QVERIFY(focused);
+    QCOMPARE(focused->text(), focus);
+}
+
+void TestKeyboard::releasedKeysActAgain() {
+    // A release and a press a millisecond apart are two presses.
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     BaseQuizApp* app = open_window(false);
-    app->show_answer_btn->click();
-    ::key(app->root, Qt::Key_O);
-    for (int i = 0; i < 5; ++i) ::key(app->root, Qt::Key_O, true);
-    QCOMPARE(log_size(), std::size_t{2});  // the earlier mistake and this one answer
-    ::key(app->root, Qt::Key_Space);  // the next word
+    bring_to(*app, "answered");
+    const quint64 t = key_clock += 1000;
+    key_event(app->root, QEvent::KeyPress, Qt::Key_Space, false, t);
+    key_event(app->root, QEvent::KeyRelease, Qt::Key_Space, false, t + 100);
     QCOMPARE(state_of(*app), QStringLiteral("presented"));
-    for (int i = 0; i < 5; ++i) ::key(app->root, Qt::Key_Space, true);
-    QCOMPARE(state_of(*app), QStringLiteral("presented"));  // held Space reveals nothing
+    key_event(app->root, QEvent::KeyPress, Qt::Key_Space, false, t + 101);
+    key_event(app->root, QEvent::KeyRelease, Qt::Key_Space, false, t + 150);
+    QCOMPARE(state_of(*app), QStringLiteral("revealed"));
+    key_clock = t + 1000;
+}
+
+void TestKeyboard::heldKeyDoesNotActInTheNextWindow() {
+    // Space held on "🔁 復習モード": the review opens on the first press, and
+    // the rest of the hold reaches the review window, which must not reveal.
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    auto* quiz = static_cast<QuizApp*>(open_window(false));
+    quiz->review_btn->setFocus();
+    key_event(quiz->root, QEvent::KeyPress, Qt::Key_Space);
+    flush_deletes();
+    ReviewApp* review = current_quiz<ReviewApp>();
+    QVERIFY(review);
+    review->root->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(review->root));
+    QCOMPARE(review->root->focusWidget(), review->show_answer_btn);
+    for (int i = 0; i < 3; ++i) {
+        key_event(review->root, QEvent::KeyRelease, Qt::Key_Space, true);
+        key_event(review->root, QEvent::KeyPress, Qt::Key_Space, true);
+        const quint64 now = key_clock += 40;
+        key_event(review->root, QEvent::KeyRelease, Qt::Key_Space, false, now);
+        key_event(review->root, QEvent::KeyPress, Qt::Key_Space, false, now);
+    }
+    QCOMPARE(state_of(*review), QStringLiteral("presented"));
+    key_event(review->root, QEvent::KeyRelease, Qt::Key_Space);
+    ::key(review->root, Qt::Key_Space);  // a new press does act
+    QCOMPARE(state_of(*review), QStringLiteral("revealed"));
+}
+
+void TestKeyboard::keysInTheChartWindowLeaveTheQuizAlone() {
+    // The chart window hands its keys on to its graphics scene; the quiz's
+    // keys act only in a quiz window.
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    BaseQuizApp* app = open_window(false);
+    QWidget* chart = open_chart_window({{"2026-12-01", 3, 2}});
+    chart->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chart));
+    for (int k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_O, Qt::Key_Left, Qt::Key_X, Qt::Key_S, Qt::Key_Tab})
+        ::key(chart, k);
+    QCOMPARE(state_of(*app), QStringLiteral("presented"));
+    QCOMPARE(log_size(), std::size_t{1});  // the earlier mistake only
+    close_chart_windows();
 }
 
 void TestKeyboard::focusFollowsTheFlow() {

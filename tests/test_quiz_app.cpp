@@ -46,15 +46,19 @@ private slots:
     void leavingSavesThePositionOfTheWordOnShow_data();
     void leavingSavesThePositionOfTheWordOnShow();
     void unreadableLogKeepsTheAnswerOpen();
-    void blockedDataFolderKeepsTheAnswerOpen();
+    void plainFileNamedLikeTheDataFolder();
+    void leavingWhenThePositionCannotBeSaved_data();
+    void leavingWhenThePositionCannotBeSaved();
     void progressThatCannotBeSavedNeverDoublesAnAnswer();
     void singleIncompleteRecord();
     void markButtonsSitFiftyPixelsFromTheEdges();
     void widgetsWearTheirColours();
+    void narrowLabelsShowTheMiddleOfTheirText_data();
+    void narrowLabelsShowTheMiddleOfTheirText();
     void windowsCarryTheProgramIcon();
     void startWithoutWordListOpensNoWindow();
     void startWithEmptyWordListEndsSilently();
-    void startWithBlockedDataFolderIsReported();
+    void startWithoutRoomForTheDataFolderIsReported();
 };
 
 void TestQuizApp::firstStartPresentsTheFirstWord() {
@@ -260,27 +264,94 @@ void TestQuizApp::unreadableLogKeepsTheAnswerOpen() {
     QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{1});
 }
 
-void TestQuizApp::blockedDataFolderKeepsTheAnswerOpen() {
+void TestQuizApp::plainFileNamedLikeTheDataFolder() {
+    // A plain file where the data folder should be, from the start: the quiz
+    // opens and everything but saving works; each save says why it failed.
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    QuizApp* app = open_quiz(make_words(3));
-    QVERIFY(QDir("Kelvarin").removeRecursively());
     write_bytes("Kelvarin", "in the way");
-    answer(*app, false);
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QVERIFY2(dialogs->shown[0].text.startsWith("データフォルダー " + QDir(dir.path()).filePath("Kelvarin")),
-             qPrintable(dialogs->shown[0].text));
+    QuizApp* app = open_quiz(make_words(3));
+    QVERIFY(dialogs->shown.isEmpty());
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    app->show_answer_btn->click();
     QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
-
-    // Leaving cannot save either: the learner is told so, not told "saved".
-    app->exit_btn->click();
+    app->toggle_theme_btn->click();
+    QVERIFY(app->dark_mode());
+    app->review_btn->click();
+    app->stats_btn->click();
     QCOMPARE(dialogs->shown.size(), 2);
-    QCOMPARE(dialogs->shown[1].kind, QStringLiteral("error"));
-    QVERIFY(!dialogs->shown[1].text.contains("進捗を保存しました"));
+    QCOMPARE(dialogs->shown[0].text, QStringLiteral("最近の間違いはありません。"));
+    QCOMPARE(dialogs->shown[1].text, QStringLiteral("まだ記録がありません。"));
+
+    app->correct_btn->click();
+    QCOMPARE(dialogs->shown.size(), 3);
+    QCOMPARE(dialogs->shown[2].kind, QStringLiteral("error"));
+    QCOMPARE(dialogs->shown[2].title, QStringLiteral("エラー"));
+    const QString text = dialogs->shown[2].text;
+    QVERIFY2(text.startsWith("結果ファイル " + QDir(dir.path()).filePath(kResults)), qPrintable(text));
+    QVERIFY2(text.contains("保存されていません"), qPrintable(text));
+    QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));  // the answer stays open
+
+    // Leaving cannot save either: the learner is asked, not told "saved".
+    dialogs->go_on = true;
+    app->exit_btn->click();
+    QCOMPARE(dialogs->shown.size(), 4);
+    QCOMPARE(dialogs->shown[3].kind, QStringLiteral("question"));
+    QVERIFY(!dialogs->shown[3].text.contains("進捗を保存しました"));
     QCOMPARE(read_bytes("Kelvarin"), QByteArray("in the way"));
     flush_deletes();
     QVERIFY(live_quiz_windows().isEmpty());
+}
+
+void TestQuizApp::leavingWhenThePositionCannotBeSaved_data() {
+    QTest::addColumn<bool>("by_close_button");
+    QTest::addColumn<bool>("go_on");  // the learner's answer: leave without saving
+    QTest::newRow("exit button, back to the quiz") << false << false;
+    QTest::newRow("exit button, leave unsaved") << false << true;
+    QTest::newRow("close button, back to the quiz") << true << false;
+    QTest::newRow("close button, leave unsaved") << true << true;
+}
+
+void TestQuizApp::leavingWhenThePositionCannotBeSaved() {
+    QFETCH(bool, by_close_button);
+    QFETCH(bool, go_on);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes(kProgress, progress_text(1));
+    QuizApp* app = open_quiz(make_words(5));  // w1 on show, bar at 2
+    QVERIFY(QFile::remove(kProgress));
+    QVERIFY(QDir().mkpath(kProgress));  // a folder where the progress file goes
+    QPointer<QuizWindow> root = app->root;
+    dialogs->go_on = go_on;
+    const auto leave = [&] {
+        if (by_close_button)
+            root->close();
+        else
+            app->exit_btn->click();
+        flush_deletes();
+    };
+    leave();
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("question"));
+    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
+    QVERIFY2(dialogs->shown[0].text.contains("進捗ファイル") && dialogs->shown[0].text.contains("保存されていません"),
+             qPrintable(dialogs->shown[0].text));
+    if (go_on) {
+        QVERIFY(root.isNull());
+        QVERIFY(live_quiz_windows().isEmpty());
+        return;
+    }
+    // Back in the quiz, as it was; once there is room, leaving saves and says so.
+    QVERIFY(!root.isNull() && root->isVisible());
+    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w1（登録番号#2）"));
+    QCOMPARE(app->progress_bar->value(), 2);
+    QVERIFY(QDir().rmdir(kProgress));
+    leave();
+    QCOMPARE(dialogs->shown.size(), 2);
+    QCOMPARE(dialogs->shown[1].kind, QStringLiteral("info"));
+    QCOMPARE(dialogs->shown[1].text, QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
+    QCOMPARE(read_bytes(kProgress), progress_text(1));
+    QVERIFY(root.isNull());
 }
 
 void TestQuizApp::progressThatCannotBeSavedNeverDoublesAnAnswer() {
@@ -415,6 +486,71 @@ void TestQuizApp::widgetsWearTheirColours() {
     QCOMPARE(app->play_audio_btn->text(), QStringLiteral("🔊 英語音声を聞く"));
 }
 
+void TestQuizApp::narrowLabelsShowTheMiddleOfTheirText_data() {
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<QString>("label");
+    for (bool review : {false, true})
+        for (const char* label : {"answer", "question"})
+            QTest::addRow("%s window, %s", review ? "review" : "normal", label) << review << QString(label);
+}
+
+void TestQuizApp::narrowLabelsShowTheMiddleOfTheirText() {
+    QFETCH(bool, review);
+    QFETCH(QString, label);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    WordList words = make_words(2);
+    words[0].set("word", json::Value::string("counterrevolutionaries-and-their-descendants"));
+    words[0].set("example", json::Value::string("Beginning, a long middle part of the example sentence, and its end."));
+    write_word_list(words);
+    save_result(words[0], false);
+    QuizApp* quiz = open_quiz(load_words());
+    BaseQuizApp* app = quiz;
+    if (review) {
+        quiz->review_btn->click();
+        app = current_quiz<ReviewApp>();
+        QVERIFY(app);
+    }
+    app->show_answer_btn->click();
+    QLabel* shown = label == "answer" ? static_cast<QLabel*>(app->answer_label) : app->question_label;
+
+    // A narrow window narrows the label below its text.
+    app->root->resize(260, 580);
+    QCoreApplication::processEvents();
+    app->layout->activate();
+    const int width = shown->width();
+    const int full = shown->sizeHint().width();
+    QVERIFY2(width < full - 40, qPrintable(QStringLiteral("%1 of %2 px").arg(width).arg(full)));
+    const QImage narrow = shown->grab().toImage();
+
+    // The same label at its full width, painted whole.
+    shown->resize(full, shown->height());
+    const QImage whole = shown->grab().toImage();
+    const int h = narrow.height();
+    QCOMPARE(whole.height(), h);
+
+    // The narrow label matches the middle of the whole one best: both ends
+    // are cut. (Centred text may sit at a fraction of a pixel, so the match
+    // is the closest slice, not an exact one.)
+    const auto difference = [&](int offset) {
+        long long sum = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < width; ++x)
+                sum += std::abs(qGray(narrow.pixel(x, y)) - qGray(whole.pixel(x + offset, y)));
+        return sum;
+    };
+    int best = 0;
+    long long best_difference = difference(0);
+    for (int offset = 1; offset <= full - width; ++offset)
+        if (const long long d = difference(offset); d < best_difference) best_difference = d, best = offset;
+    const int middle = (full - width) / 2;
+    QVERIFY2(std::abs(best - middle) <= 1,
+             qPrintable(QStringLiteral("the label shows its text from %1 px on; the middle is at %2 px of %3")
+                            .arg(best)
+                            .arg(middle)
+                            .arg(full)));
+}
+
 void TestQuizApp::windowsCarryTheProgramIcon() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
@@ -450,17 +586,18 @@ void TestQuizApp::startWithEmptyWordListEndsSilently() {
     QVERIFY(QFileInfo("Kelvarin").isDir());
 }
 
-void TestQuizApp::startWithBlockedDataFolderIsReported() {
+void TestQuizApp::startWithoutRoomForTheDataFolderIsReported() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_word_list(make_words(3));
-    write_bytes("Kelvarin", "a file, not a folder");
+    // Started in a directory that has since gone: no folder can be made there.
+    QVERIFY(QDir().mkdir("gone"));
+    QVERIFY(QDir::setCurrent("gone"));
+    QVERIFY(QDir(dir.path()).rmdir("gone"));
     QCOMPARE(run_kelvarin(), 0);
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QVERIFY(dialogs->shown[0].text.startsWith("データフォルダー "));
+    QVERIFY2(dialogs->shown[0].text.startsWith("データフォルダー "), qPrintable(dialogs->shown[0].text));
     QVERIFY(live_quiz_windows().isEmpty());
-    QCOMPARE(read_bytes("Kelvarin"), QByteArray("a file, not a folder"));
 }
 
 QTEST_MAIN(TestQuizApp)

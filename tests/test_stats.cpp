@@ -48,6 +48,49 @@ Axis* axis_at(QChart* chart, Qt::Alignment where) {
     return nullptr;
 }
 
+// The tick labels drawn beside a vertical axis of the chart in `view`, from
+// the bottom up: the text items left of the plot area for the left axis,
+// right of it for the right axis, the axis title aside.
+QStringList drawn_tick_labels(QChartView* view, const QValueAxis* axis) {
+    const QRectF plot = view->chart()->plotArea();
+    QList<QPair<double, QString>> found;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText() == axis->titleText()) continue;
+        const QRectF box = text->sceneBoundingRect();
+        const bool beside = axis->alignment() == Qt::AlignLeft ? box.right() <= plot.left() + 1
+                                                               : box.left() >= plot.right() - 1;
+        if (beside && box.bottom() > plot.top() - box.height() && box.top() < plot.bottom() + box.height())
+            found.append({-box.center().y(), text->toPlainText()});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList labels;
+    for (const auto& [y, label] : found) labels << label;
+    return labels;
+}
+
+// The values at the ticks of a value axis, from the bottom up.
+QList<double> tick_values(const QValueAxis* axis) {
+    QList<double> values;
+    if (axis->tickType() == QValueAxis::TicksFixed) {
+        for (int i = 0; i < axis->tickCount(); ++i)
+            values << axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    } else {
+        const double step = axis->tickInterval();
+        double v = axis->tickAnchor() + std::ceil((axis->min() - axis->tickAnchor()) / step) * step;
+        for (; v <= axis->max() + step * 1e-9; v += step) values << v;
+    }
+    return values;
+}
+
+// One day per entry of `totals`, a third of its answers right.
+std::vector<DayStats> days_of(const QList<long long>& totals) {
+    std::vector<DayStats> days;
+    for (int i = 0; i < totals.size(); ++i)
+        days.push_back({QStringLiteral("2026-12-%1").arg(i + 1, 2, 10, QChar('0')).toStdString(), totals[i], totals[i] / 3});
+    return days;
+}
+
 }  // namespace
 
 class TestStats : public QObject {
@@ -73,6 +116,8 @@ private slots:
     void emptyLogGivesAnEmptyChart();
     void unusableLogIsReportedAndLeftAlone();
     void chartsCloseWithTheProgram();
+    void tickLabelsShowTheirValues_data();
+    void tickLabelsShowTheirValues();
 };
 
 void TestStats::rateRounding_data() {
@@ -279,6 +324,55 @@ void TestStats::chartsCloseWithTheProgram() {
     // Quitting the normal quiz closes it.
     current_quiz<QuizApp>()->exit_btn->click();
     QVERIFY(chart_windows_open().isEmpty());
+}
+
+void TestStats::tickLabelsShowTheirValues_data() {
+    // Answers per day, and the right answers of each day where they matter.
+    QTest::addColumn<QList<long long>>("totals");
+    QTest::addColumn<QList<long long>>("rights");  // empty: a third of each day
+    QTest::newRow("no answers yet") << QList<long long>{} << QList<long long>{};
+    QTest::newRow("busiest day 1: a first chart") << QList<long long>{1} << QList<long long>{};
+    QTest::newRow("busiest day 2") << QList<long long>{1, 2} << QList<long long>{};
+    QTest::newRow("busiest day 3") << QList<long long>{3, 1} << QList<long long>{};
+    QTest::newRow("busiest day 7") << QList<long long>{7, 4, 2} << QList<long long>{};
+    QTest::newRow("busiest day 1,000") << QList<long long>{1000, 12, 640} << QList<long long>{};
+    QTest::newRow("busiest day 99,999") << QList<long long>{99'999, 1} << QList<long long>{};
+    // Rates a tenth of a point apart: 50.0 and 50.1.
+    QTest::newRow("rates close together") << QList<long long>{1000, 1000} << QList<long long>{500, 501};
+    QTest::newRow("every answer right") << QList<long long>{4, 9} << QList<long long>{4, 9};
+    QTest::newRow("every answer wrong") << QList<long long>{4, 9} << QList<long long>{0, 0};
+}
+
+void TestStats::tickLabelsShowTheirValues() {
+    QFETCH(QList<long long>, totals);
+    QFETCH(QList<long long>, rights);
+    std::vector<DayStats> days = days_of(totals);
+    for (int i = 0; i < rights.size(); ++i) days[static_cast<std::size_t>(i)].correct = rights[i];
+    auto* view = qobject_cast<QChartView*>(open_chart_window(days));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight}) {
+        const auto* axis = axis_at<QValueAxis>(view->chart(), side);
+        QVERIFY(axis);
+        const QList<double> values = tick_values(axis);
+        QVERIFY(values.size() >= 2);
+        QTRY_COMPARE(drawn_tick_labels(view, axis).size(), values.size());
+        const QStringList labels = drawn_tick_labels(view, axis);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            bool number = false;
+            const double shown = labels[i].toDouble(&number);
+            QVERIFY2(number && std::abs(shown - values[i]) <= 1e-9 * std::max(1.0, std::abs(values[i])),
+                     qPrintable(QStringLiteral("%1 axis: the tick at %2 reads \"%3\" (all: %4)")
+                                    .arg(side == Qt::AlignLeft ? "count" : "rate")
+                                    .arg(values[i])
+                                    .arg(labels[i], labels.join(' '))));
+        }
+    }
+    // The count axis reaches past the busiest day, in whole numbers.
+    const auto* counts = axis_at<QValueAxis>(view->chart(), Qt::AlignLeft);
+    const long long most = totals.isEmpty() ? 0 : *std::max_element(totals.begin(), totals.end());
+    QVERIFY(counts->max() > static_cast<double>(most));
+    QCOMPARE(counts->min(), 0.0);
 }
 
 QTEST_MAIN(TestStats)

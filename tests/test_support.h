@@ -22,7 +22,7 @@
 namespace kelvarin::testing {
 
 struct RecordedDialog {
-    QString kind;  // "info" or "error"
+    QString kind;  // "info", "error" or "question"
     QString title;
     QString text;
 };
@@ -33,9 +33,14 @@ class DialogRecorder : public Dialogs {
 public:
     void show_info(const QString& title, const QString& text) override { add({"info", title, text}); }
     void show_error(const QString& title, const QString& text) override { add({"error", title, text}); }
+    bool ask_after_error(const QString& title, const QString& text, const QString&, const QString&) override {
+        add({"question", title, text});
+        return go_on;
+    }
 
     QList<RecordedDialog> shown;
     std::function<void(const RecordedDialog&)> while_open;
+    bool go_on = false;  // the answer to every question
 
 private:
     void add(RecordedDialog d) {

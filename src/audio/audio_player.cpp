@@ -23,6 +23,9 @@ SdlMixerPlayer::~SdlMixerPlayer() {
 
 std::string SdlMixerPlayer::open() {
     if (open_) return {};
+    // The program ends on SIGTERM and SIGINT itself; SDL would turn them into
+    // quit events that nothing here reads, and the signals would be lost.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
     if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 4096) != 0) return Mix_GetError();
     open_ = true;

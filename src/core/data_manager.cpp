@@ -27,12 +27,16 @@ std::string progress_file_text(long long index) { return "{\"index\": " + std::t
 }  // namespace
 
 void ensure_data_folder() {
-    if (path_exists(DATA_FOLDER)) {
-        if (!is_directory(DATA_FOLDER)) throw FileError(FileError::Op::CreateFolder, DATA_FOLDER, ENOTDIR);
-        return;
-    }
-    if (::mkdir(DATA_FOLDER.c_str(), 0777) != 0 && errno != EEXIST)
+    // Anything of that name will do: in place of a folder, a plain file of
+    // that name makes each save fail and say so, while reading goes on.
+    if (!path_exists(DATA_FOLDER) && ::mkdir(DATA_FOLDER.c_str(), 0777) != 0 && errno != EEXIST)
         throw FileError(FileError::Op::CreateFolder, DATA_FOLDER, errno);
+    // What a crash or a kill left behind while saving either file goes at
+    // the start and before every save, whichever file that save writes.
+    if (is_directory(DATA_FOLDER)) {
+        remove_stale_temp_files(RESULTS_FILE);
+        remove_stale_temp_files(PROGRESS_FILE);
+    }
 }
 
 QString get_resource_path(const QString& filename) { return QDir(resource_base_dir()).filePath(filename); }

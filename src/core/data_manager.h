@@ -19,8 +19,10 @@ inline const std::string RESULTS_FILE = DATA_FOLDER + "/quiz_results.json";
 inline const std::string PROGRESS_FILE = DATA_FOLDER + "/progress.json";
 inline const QString WORD_LIST_FILE = QStringLiteral("premium_words.json");
 
-// Creates the data folder when nothing of that name exists. Throws FileError
-// (CreateFolder) when it cannot be created or something else has its name.
+// Creates the data folder when nothing of that name exists; throws FileError
+// (CreateFolder) when it cannot be created. Something else of that name is
+// left alone: the saves then fail. Removes the temporary files of both data
+// files that writers which died mid-save left behind.
 void ensure_data_folder();
 
 // `filename` in the resource base directory.

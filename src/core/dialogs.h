@@ -14,6 +14,17 @@ public:
     // Both return once the learner has dismissed the dialog.
     virtual void show_info(const QString& title, const QString& text) = 0;
     virtual void show_error(const QString& title, const QString& text) = 0;
+    // An error that leaves the learner a choice between going on (`go_on`,
+    // e.g. "保存せずに終了") and going back (`go_back`, the default).
+    // Whether the learner chose to go on. Without a way to ask, the error is
+    // shown and the answer is to go on.
+    virtual bool ask_after_error(const QString& title, const QString& text, const QString& go_on,
+                                 const QString& go_back) {
+        (void)go_on;
+        (void)go_back;
+        show_error(title, text);
+        return true;
+    }
 };
 
 // The dialogs in use. Before any are installed, messages go to the process log.

@@ -38,9 +38,8 @@ BaseQuizApp::BaseQuizApp(QuizWindow* root_window, WordList words, const QString&
     answer_frame = new QWidget(root);
     set_window_background(answer_frame, bg_color);
     auto* answer_layout = new PackLayout(answer_frame);
-    answer_label = new ColoredLabel({}, quiz_font(12), {bg_color, {}, {}}, answer_frame);
     // The answer's three lines line up on the left; the block is centred.
-    answer_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    answer_label = new BlockLabel({}, quiz_font(12), {bg_color, {}, {}}, answer_frame);
     answer_layout->pack(answer_label, Side::Top);
     layout->pack(answer_frame, Side::Top);
 

@@ -1,6 +1,7 @@
 #include "ui/message_box_dialogs.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kelvarin {
 namespace {
@@ -19,6 +20,18 @@ void MessageBoxDialogs::show_info(const QString& title, const QString& text) {
 
 void MessageBoxDialogs::show_error(const QString& title, const QString& text) {
     show(QMessageBox::Critical, title, text);
+}
+
+bool MessageBoxDialogs::ask_after_error(const QString& title, const QString& text, const QString& go_on,
+                                        const QString& go_back) {
+    QMessageBox box(QMessageBox::Critical, title, text);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* on = box.addButton(go_on, QMessageBox::DestructiveRole);
+    QPushButton* back = box.addButton(go_back, QMessageBox::RejectRole);
+    box.setDefaultButton(back);
+    box.setEscapeButton(back);
+    box.exec();
+    return box.clickedButton() == on;
 }
 
 }  // namespace kelvarin

@@ -10,6 +10,8 @@ class MessageBoxDialogs : public Dialogs {
 public:
     void show_info(const QString& title, const QString& text) override;
     void show_error(const QString& title, const QString& text) override;
+    bool ask_after_error(const QString& title, const QString& text, const QString& go_on,
+                         const QString& go_back) override;
 };
 
 }  // namespace kelvarin

@@ -3,11 +3,13 @@
 #include "audio/audio_player.h"
 #include "core/data_manager.h"
 #include "core/dialogs.h"
+#include "core/stop_signals.h"
 #include "ui/review_app.h"
 #include "ui/stats.h"
 #include "ui/store_messages.h"
 
 #include <QApplication>
+#include <QDebug>
 
 namespace kelvarin {
 
@@ -76,11 +78,16 @@ void QuizApp::exit_quiz() {
     try {
         save_progress(index_ - 1);
     } catch (const FileError& e) {
-        // Saying "saved" now would be untrue: tell the learner, then close.
-        set_progress(progress_bar, static_cast<double>(index_ - 1));
-        dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("進捗ファイル")) +
-                                                         QStringLiteral("\n今回の位置は保存されていません。"));
-        quit_program();
+        // Saying "saved" would be untrue. The learner may make room and press
+        // 「終了」 again, or leave without the position; the window stays
+        // unless they choose to leave, so a lasting fault cannot lock them in.
+        const bool leave = dialogs().ask_after_error(
+            QStringLiteral("エラー"),
+            describe_failure(e, QStringLiteral("進捗ファイル")) +
+                QStringLiteral("\n今回の位置は保存されていません。保存せずに終了しますか？\n"
+                               "「戻る」を選ぶと、問題を直してからもう一度「終了」を押せます。"),
+            QStringLiteral("保存せずに終了"), QStringLiteral("戻る"));
+        if (leave) quit_program();
         return;
     }
     set_progress(progress_bar, static_cast<double>(index_ - 1));
@@ -94,11 +101,31 @@ void QuizApp::quit_program() {
     root->destroy();
 }
 
+void QuizApp::save_position_on_stop() {
+    try {
+        save_progress(index_ - 1);
+    } catch (const FileError& e) {
+        qWarning().noquote() << describe_failure(e, QStringLiteral("進捗ファイル"));
+    }
+}
+
 void launch_quiz() {
     WordList words = load_words();
     if (words.empty()) return;
     new QuizApp(new QuizWindow, std::move(words));
-    QApplication::exec();
+    // A stop signal taken while the window was being built (under the
+    // end-of-list notice) has already ended the loops; the main loop would
+    // forget that.
+    if (!stop_signal()) QApplication::exec();
+    if (stop_signal()) {
+        // Every mark is saved already; the position is saved as 「終了」 saves
+        // it, without the farewell, which would hold the program up. The
+        // review keeps no position.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<QuizWindow*>(widget); window && !window->is_destroyed())
+                if (auto* quiz = window->findChild<QuizApp*>(QString(), Qt::FindDirectChildrenOnly))
+                    quiz->save_position_on_stop();
+    }
 }
 
 }  // namespace kelvarin

@@ -22,6 +22,10 @@ public:
     long long counter() const { return counter_; }
     bool dark_mode() const { return theme_->dark_mode(); }
 
+    // When a stop signal ends the program: saves the position of the word on
+    // show, as leaving does, without a dialog; a failure is only logged.
+    void save_position_on_stop();
+
     ColoredButton* stats_btn = nullptr;
     ColoredButton* review_btn = nullptr;
     ColoredButton* toggle_theme_btn = nullptr;
@@ -41,7 +45,8 @@ private:
 inline const QString QUIZ_CREDIT = QStringLiteral("毎日少しずつ、確かな語彙力を ― Kelvarin 開発チーム");
 
 // Loads the word list and, unless it is empty, opens the normal quiz and runs
-// the event loop until the program's last window has closed.
+// the event loop until the program's last window has closed or a stop signal
+// has ended it.
 void launch_quiz();
 
 }  // namespace kelvarin

@@ -1,23 +1,102 @@
 #include "ui/quiz_keys.h"
 
 #include <QApplication>
-#include <QShortcut>
+#include <QHash>
+#include <QKeyEvent>
+#include <QSet>
 
 namespace kelvarin {
+namespace {
+
+bool is_study_key(int key) {
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_O:
+    case Qt::Key_Left:
+    case Qt::Key_X:
+    case Qt::Key_Right:
+    case Qt::Key_S:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Lets one press of each study key through per physical press, for the whole
+// program. It watches the events the window system delivers to the program's
+// windows (each passes a window once), so a repeat is stopped before any
+// widget, dialog or newly opened window sees it.
+class HeldKeys : public QObject {
+public:
+    explicit HeldKeys(QObject* parent) : QObject(parent) {
+        // A key released while another program has the keyboard never
+        // reports its release here: forget what was held.
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive) held_.clear();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!is_study_key(key->key())) return false;
+        if (!watched->isWindowType()) return act(watched, type, *key);
+
+        const qint64 id = physical_key(*key);
+        if (type == QEvent::KeyRelease) {
+            if (!key->isAutoRepeat()) {
+                held_.remove(id);
+                released_at_.insert(id, key->timestamp());
+            }
+            return false;
+        }
+        const bool split_repeat = key->timestamp() != 0 && released_at_.value(id, 0) == key->timestamp();
+        const bool repeat = key->isAutoRepeat() || split_repeat || held_.contains(id);
+        held_.insert(id);
+        return repeat;  // a repeat goes no further
+    }
+
+private:
+    // The fresh press, at the widget that has the focus: the quiz's keys act
+    // in a quiz window; elsewhere the key keeps its usual meaning.
+    static bool act(QObject* watched, QEvent::Type type, QKeyEvent& key) {
+        if (type != QEvent::KeyPress || key.isAutoRepeat()) return false;
+        if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        // Not only widgets get key events: a chart's graphics scene does too.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        auto* keys = widget->window()->findChild<QuizKeys*>(QString(), Qt::FindDirectChildrenOnly);
+        return keys && keys->act(key.key(), widget);
+    }
+
+    // The key on the keyboard, whatever the modifiers make of it (Tab and
+    // Shift+Tab are one key); events without a scan code go by their key.
+    static qint64 physical_key(const QKeyEvent& key) {
+        return key.nativeScanCode() != 0 ? (qint64{1} << 32) | key.nativeScanCode() : key.key();
+    }
+
+    QSet<qint64> held_;
+    QHash<qint64, quint64> released_at_;
+};
+
+void watch_held_keys() {
+    static HeldKeys* filter = nullptr;
+    if (filter) return;
+    filter = new HeldKeys(qApp);
+    qApp->installEventFilter(filter);
+    QObject::connect(filter, &QObject::destroyed, [] { filter = nullptr; });
+}
+
+}  // namespace
 
 QuizKeys::QuizKeys(QWidget* window, QuizButtons buttons) : QObject(window), window_(window), buttons_(buttons) {
-    const auto bind = [this](std::initializer_list<int> keys, auto action) {
-        for (int key : keys) {
-            auto* shortcut = new QShortcut(QKeySequence(key), window_);
-            shortcut->setAutoRepeat(false);
-            connect(shortcut, &QShortcut::activated, this, action);
-        }
-    };
-    bind({Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}, [this] { advance(); });
-    bind({Qt::Key_O, Qt::Key_Left}, [this] { press(buttons_.correct); });
-    bind({Qt::Key_X, Qt::Key_Right}, [this] { press(buttons_.incorrect); });
-    bind({Qt::Key_S}, [this] { press(buttons_.play_audio); });
-
+    watch_held_keys();
     buttons_.show_answer->setToolTip(QStringLiteral("キー: Space / Enter"));
     buttons_.next->setToolTip(QStringLiteral("キー: Space / Enter"));
     buttons_.correct->setToolTip(QStringLiteral("キー: O / ←"));
@@ -25,13 +104,36 @@ QuizKeys::QuizKeys(QWidget* window, QuizButtons buttons) : QObject(window), wind
     if (buttons_.play_audio) buttons_.play_audio->setToolTip(QStringLiteral("キー: S"));
 }
 
+bool QuizKeys::act(int key, QWidget* focus) {
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        advance(focus);
+        return true;
+    case Qt::Key_O:
+    case Qt::Key_Left:
+        press(buttons_.correct);
+        return true;
+    case Qt::Key_X:
+    case Qt::Key_Right:
+        press(buttons_.incorrect);
+        return true;
+    case Qt::Key_S:
+        press(buttons_.play_audio);
+        return true;
+    default:
+        return false;  // Tab and Shift+Tab move the focus as usual
+    }
+}
+
 void QuizKeys::press(QPushButton* button) {
     if (button && button->isEnabled() && button->isVisible()) button->click();
 }
 
-void QuizKeys::advance() {
+void QuizKeys::advance(QWidget* focus) {
     // On one of the window's other buttons, Space and Enter press that button.
-    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (auto* focused = qobject_cast<QPushButton*>(focus);
         focused && focused->window() == window_ && focused != buttons_.show_answer && focused != buttons_.next &&
         focused != buttons_.correct && focused != buttons_.incorrect && focused != buttons_.play_audio) {
         press(focused);

@@ -3,6 +3,7 @@
 #include "audio/audio_player.h"
 #include "core/data_manager.h"
 #include "core/dialogs.h"
+#include "core/stop_signals.h"
 #include "ui/quiz_app.h"
 #include "ui/stats.h"
 
@@ -85,6 +86,8 @@ void launch_review_mode(QuizWindow* current_root, bool dark_mode) {
 }
 
 void launch_normal_mode(bool dark_mode) {
+    // Leaving the review while a stop signal ends the program: no new window.
+    if (stop_signal()) return;
     WordList words = load_words();
     if (words.empty()) {
         close_chart_windows();  // no quiz window is left, so the program ends

@@ -29,6 +29,9 @@ SpeechControl::SpeechControl(ColoredLabel& status_label, QObject* parent)
 
 void SpeechControl::play_audio(const WordRecord& record) {
     try {
+        // Without a sound device there is nothing to wait for: the learner is
+        // told at once, not after the synthesis.
+        if (const std::string error = audio_player().open(); !error.empty()) throw AudioError(error);
         AudioClip clip = speech_engine().synthesize(compose_spoken_text(record));
         audio_player().play(std::move(clip));
     } catch (const AudioError& e) {

@@ -20,6 +20,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvarin {
 namespace {
@@ -54,17 +55,32 @@ QValueAxis* value_axis(const QString& title, const QString& colour_name) {
     return axis;
 }
 
-// The range an axis takes from its data, with a little room around it; an
-// axis whose data starts at zero (the bars) starts there too.
+// The rate axis: the range of its data with a little room around it, at
+// round ticks. The room is at least half a point, so the ticks are at least
+// 0.1 apart and each one-decimal label shows its tick's value exactly.
 void fit(QValueAxis* axis, double low, double high) {
-    if (low > high) {
-        axis->setRange(0, 1);
-        return;
-    }
+    if (low > high) low = high = 0;  // no data: a short axis from 0
     const double span = high - low;
-    const double pad = span > 0 ? span * 0.05 : std::max(1.0, std::abs(high) * 0.05);
+    const double pad = span > 0 ? std::max(span * 0.05, 0.5) : std::max(1.0, std::abs(high) * 0.05);
     axis->setRange(low == 0 ? 0 : low - pad, high + pad);
     axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%.1f"));
+}
+
+// The count axis: from 0 to a little above the busiest day, with ticks at
+// whole numbers only (a round step: 1, 2 or 5 times a power of ten, at most
+// six steps), so each label is exactly its tick's count.
+void fit_counts(QValueAxis* axis, long long most) {
+    const double wanted = std::max(1.0, static_cast<double>(most) * 1.05);
+    double step = 1;
+    for (double scale = 1; std::ceil(wanted / step) > 6; scale *= 10)
+        for (const double m : {1.0, 2.0, 5.0})
+            if (std::ceil(wanted / (step = m * scale)) <= 6) break;
+    const int steps = static_cast<int>(std::ceil(wanted / step));
+    axis->setTickType(QValueAxis::TicksFixed);
+    axis->setRange(0, steps * step);
+    axis->setTickCount(steps + 1);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
 }
 
 }  // namespace
@@ -132,10 +148,8 @@ QWidget* open_chart_window(const std::vector<DayStats>& days) {
     bars->attachAxis(count_axis);
     rates->attachAxis(date_axis);
     rates->attachAxis(rate_axis);
-    fit(count_axis, 0, days.empty() ? -1 : static_cast<double>(most));
+    fit_counts(count_axis, most);
     fit(rate_axis, low_rate, high_rate);
-    count_axis->setLabelFormat(QStringLiteral("%d"));
-    rate_axis->setLabelFormat(QStringLiteral("%.1f"));
 
     auto* view = new QChartView(chart);
     view->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,6 +2,9 @@
 
 #include "ui/x11_colors.h"
 
+#include <QPainter>
+#include <QStyle>
+
 namespace kelvarin {
 namespace {
 
@@ -29,6 +32,18 @@ QString ColoredLabel::style_sheet() const {
     QString sheet = QStringLiteral("QLabel { padding: 1px; background-color: %1;").arg(css(colors().background));
     if (!colors().foreground.isEmpty()) sheet += QStringLiteral(" color: %1;").arg(css(colors().foreground));
     return sheet + QStringLiteral(" }");
+}
+
+void BlockLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect room = contentsRect().marginsRemoved({margin(), margin(), margin(), margin()});
+    const QSize block = fontMetrics().size(0, text());
+    // Left-aligned lines, the block centred: when the label is narrower than
+    // the block, the block starts left of the label and both ends are cut.
+    const QRect area(room.left() + (room.width() - block.width()) / 2, room.top(), block.width(), room.height());
+    style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), text(),
+                          foregroundRole());
 }
 
 ColoredButton::ColoredButton(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent)

@@ -60,6 +60,17 @@ protected:
     QString style_sheet() const override;
 };
 
+// A label of several lines that line up on the left with one another, the
+// block centred in the label. Like every label, when it is narrower than its
+// text it shows the middle of the block and cuts off both ends.
+class BlockLabel : public ColoredLabel {
+public:
+    using ColoredLabel::ColoredLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class ColoredButton : public Colored<QPushButton> {
 public:
     ColoredButton(const QString& text, const QFont& font, WidgetColors colors, QWidget* parent);

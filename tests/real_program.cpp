@@ -1,0 +1,331 @@
+#include "real_program.h"
+
+#include "core/json_writer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelvarin::testing {
+namespace {
+
+// Windows come and go while we look at them: an X error about one that has
+// just gone is not a failure of the test.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+QByteArray read_file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool write_file_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+bool xvfb_installed() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+VirtualDisplay::VirtualDisplay(unsigned repeat_delay_ms, unsigned repeat_interval_ms) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    const std::string fd_text = std::to_string(fds[1]);
+    const std::string xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toStdString();
+    server_ = ::fork();
+    if (server_ == 0) {
+        // Xvfb picks the first free display and writes its number to the fd.
+        ::fcntl(fds[1], F_SETFD, 0);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                "tcp", "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string digits;
+    pollfd wait_for{fds[0], POLLIN, 0};
+    while (server_ > 0 && ::poll(&wait_for, 1, 20'000) > 0) {
+        char c;
+        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+        digits += c;
+    }
+    ::close(fds[0]);
+    if (digits.empty()) return;
+    number_ = std::stoi(digits);
+    XSetErrorHandler(ignore_x_error);
+    display_ = XOpenDisplay(name().toLatin1().constData());
+    if (!display_) return;
+    int event_base, error_base, major, minor;
+    if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+        return;
+    }
+    XAutoRepeatOn(display_);
+    XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, repeat_delay_ms, repeat_interval_ms);
+    XSync(display_, False);
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (display_) XCloseDisplay(display_);
+    if (server_ > 0) {
+        ::kill(server_, SIGTERM);
+        int status;
+        ::waitpid(server_, &status, 0);
+    }
+}
+
+std::vector<std::pair<XID, QString>> VirtualDisplay::windows() const {
+    std::vector<std::pair<XID, QString>> out;
+    if (!display_) return out;
+    XSync(display_, False);
+    const Atom net_wm_name = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return out;
+    // Bottom to top, as XQueryTree lists them.
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, children[i], net_wm_name, 0, 1024, False, utf8, &type, &format, &items, &after,
+                               &data) == Success &&
+            data) {
+            out.emplace_back(children[i],
+                             QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(items)));
+            XFree(data);
+        }
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+QStringList VirtualDisplay::window_titles() const {
+    QStringList titles;
+    for (const auto& [id, title] : windows()) titles << title;
+    return titles;
+}
+
+XID VirtualDisplay::window(const QString& title) const {
+    for (const auto& [id, t] : windows())
+        if (t == title) return id;
+    return 0;
+}
+
+void VirtualDisplay::follow_focus() const {
+    // What a window manager would do: a window that appears gets the
+    // keyboard; when the one that had it goes, the topmost one left gets it.
+    const auto now = windows();
+    XID newest = 0;
+    bool focused_alive = false;
+    for (const auto& [id, title] : now) {
+        if (!known_.contains(id)) newest = id;
+        if (id == focused_) focused_alive = true;
+    }
+    known_.clear();
+    for (const auto& [id, title] : now) known_.insert(id);
+    XID target = newest;
+    if (!target && !focused_alive && !now.empty()) target = now.back().first;
+    if (!target) return;
+    XSetInputFocus(display_, target, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+    focused_ = target;
+}
+
+void VirtualDisplay::pause(int ms) const {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        follow_focus();
+        QThread::msleep(5);
+    } while (clock.elapsed() < ms);
+}
+
+bool VirtualDisplay::wait_for_window(const QString& title, int timeout_ms, bool shown) const {
+    QElapsedTimer clock;
+    clock.start();
+    while ((window(title) != 0) != shown) {
+        if (clock.elapsed() > timeout_ms) return false;
+        pause(20);
+    }
+    pause(50);  // and the window has the keyboard
+    return true;
+}
+
+void VirtualDisplay::key(const char* name, bool down) const {
+    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XSync(display_, False);
+}
+
+void VirtualDisplay::tap(const char* name, bool shift) const { hold(name, 40, shift); }
+
+void VirtualDisplay::hold(const char* name, int ms, bool shift) const {
+    follow_focus();
+    if (shift) key("Shift_L", true);
+    key(name, true);
+    pause(ms);
+    key(name, false);
+    if (shift) key("Shift_L", false);
+    pause(60);
+}
+
+json::Value plain_word(const std::string& word, int rank) {
+    json::Value record = json::Value::object();
+    record.set("word", json::Value::string(word));
+    record.set("meaning", json::Value::string("意味 " + word));
+    record.set("derivatives", json::Value::array());
+    record.set("example", json::Value::string(""));
+    record.set("rank", json::Value::integer(rank));
+    return record;
+}
+
+json::Value earlier_answer(const json::Value& record, bool correct) {
+    json::Value entry = json::Value::object();
+    entry.set("word_data", record);
+    entry.set("correct", json::Value::boolean(correct));
+    entry.set("timestamp", json::Value::string("2026-12-01T09:00:00"));
+    return entry;
+}
+
+RealProgram::RealProgram(const std::vector<json::Value>& words) {
+    QDir root(dir_.path());
+    root.mkpath(QStringLiteral("bin"));
+    root.mkpath(QStringLiteral("share/kelvarin"));
+    root.mkpath(QStringLiteral("home"));
+    // The program finds its word list beside its own bin/ folder.
+    const QString exe = root.filePath(QStringLiteral("bin/kelvarin"));
+    if (!QFile::copy(QStringLiteral(KELVARIN_PROGRAM), exe)) qFatal("cannot copy the program");
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+    json::Value list = json::Value::array();
+    for (const json::Value& w : words) list.push_back(w);
+    if (!write_file_bytes(root.filePath(QStringLiteral("share/kelvarin/premium_words.json")),
+                          QByteArray::fromStdString(json::to_layout_text(list))))
+        qFatal("cannot write the word list");
+}
+
+RealProgram::~RealProgram() {
+    if (running()) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status_, 0);
+    }
+}
+
+QString RealProgram::work_dir() const { return QDir(dir_.path()).filePath(QStringLiteral("home")); }
+
+void RealProgram::write_results(const std::vector<json::Value>& entries) const {
+    QDir(work_dir()).mkpath(QStringLiteral("Kelvarin"));
+    json::Value log = json::Value::array();
+    for (const json::Value& e : entries) log.push_back(e);
+    if (!write_file_bytes(work_dir() + QStringLiteral("/Kelvarin/quiz_results.json"),
+                          QByteArray::fromStdString(json::to_layout_text(log))))
+        qFatal("cannot write the results log");
+}
+
+bool RealProgram::start(const QStringList& environment) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : environment) {
+        const qsizetype eq = setting.indexOf('=');
+        env.insert(setting.left(eq), setting.mid(eq + 1));
+    }
+    std::vector<std::string> strings;
+    for (const QString& s : env.toStringList()) strings.push_back(s.toStdString());
+    std::vector<char*> envp;
+    for (std::string& s : strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const std::string exe = QDir(dir_.path()).filePath(QStringLiteral("bin/kelvarin")).toStdString();
+    const std::string work = work_dir().toStdString();
+    const std::string log = QDir(dir_.path()).filePath(QStringLiteral("program.log")).toStdString();
+    char* argv[] = {const_cast<char*>("kelvarin"), nullptr};
+    const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        if (log_fd >= 0) {
+            ::dup2(log_fd, 1);
+            ::dup2(log_fd, 2);
+        }
+        if (::chdir(work.c_str()) != 0) ::_exit(126);
+        ::execve(exe.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    if (log_fd >= 0) ::close(log_fd);
+    return pid_ > 0;
+}
+
+bool RealProgram::running() {
+    if (pid_ <= 0 || status_ != -1) return false;
+    int status;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+        return false;
+    }
+    return true;
+}
+
+int RealProgram::wait_for_end(int timeout_ms) {
+    for (int waited = 0; running(); waited += 10) {
+        if (waited >= timeout_ms) return -1;
+        QThread::msleep(10);
+    }
+    return status_;
+}
+
+QString RealProgram::output() const {
+    return QString::fromUtf8(read_file_bytes(QDir(dir_.path()).filePath(QStringLiteral("program.log"))));
+}
+
+std::vector<std::pair<std::string, bool>> RealProgram::answers() const {
+    std::vector<std::pair<std::string, bool>> out;
+    const QByteArray bytes = read_file_bytes(work_dir() + QStringLiteral("/Kelvarin/quiz_results.json"));
+    if (bytes.isEmpty()) return out;
+    try {
+        const json::Value log = json::parse(bytes.toStdString());
+        for (const json::Value& entry : log.items())
+            out.emplace_back(entry.find("word_data")->find("word")->text(), entry.find("correct")->as_bool());
+    } catch (const json::ParseError&) {
+        // Read while being replaced cannot happen (the file is renamed into
+        // place whole); a log that does not parse shows as empty.
+    }
+    return out;
+}
+
+bool RealProgram::wait_for_answers(std::size_t count, int timeout_ms) const {
+    for (int waited = 0;; waited += 20) {
+        if (answers().size() >= count) return answers().size() == count;
+        if (waited >= timeout_ms) return false;
+        QThread::msleep(20);
+    }
+}
+
+long long RealProgram::progress() const {
+    const QByteArray bytes = read_file_bytes(work_dir() + QStringLiteral("/Kelvarin/progress.json"));
+    if (bytes.isEmpty()) return -1;
+    return json::parse(bytes.toStdString()).find("index")->to_int64().value_or(-1);
+}
+
+QStringList RealProgram::temporary_files() const {
+    return QDir(work_dir() + QStringLiteral("/Kelvarin")).entryList({QStringLiteral("*.tmp-*")}, QDir::Files);
+}
+
+}  // namespace kelvarin::testing

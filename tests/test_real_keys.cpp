@@ -1,0 +1,244 @@
+// The real program under Xvfb, studied with real key events: pressed, held
+// while the X server repeats them, released. Every key of the keyboard table
+// must act once per press in both quiz windows, however long it is held,
+// also when its action opens a dialog or another window.
+//
+// The program's state is read from outside: the results log on disk, the
+// windows on the display, and the sound it sends to SDL's disk audio driver.
+// Each hold that could act twice is followed by taps that would then leave a
+// different answer in the log, so the log's contents tell.
+
+#include "real_program.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <sys/wait.h>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+constexpr int kHoldMs = 1000;
+// Holding Tab: with the repeat every 30 ms after 250 ms, about 23 repeats,
+// a number that cannot bring the focus round the window's buttons back to
+// where one step takes it (5 buttons in the normal quiz, 3 in the review).
+constexpr int kTabHoldMs = 925;
+// Long enough for a spoken word to end and the sound to fall silent.
+constexpr int kSpeechMs = 2500;
+
+const QString kQuizTitle = QStringLiteral("Kelvarin");
+const QString kReviewTitle = QStringLiteral("Kelvarin（復習モード）");
+
+using Answers = std::vector<std::pair<std::string, bool>>;
+
+std::vector<json::Value> four_words() {
+    return {plain_word("cat", 1), plain_word("dog", 2), plain_word("sun", 3), plain_word("map", 4)};
+}
+
+// The sounds sent to the device (22050 Hz, 16-bit, 2 channels): how many
+// frames each lasts, from its first sample that is not silent to its last,
+// a sound ending where `quiet` silent frames follow. (The mixer's resampling
+// can shift a clip by a frame from one play to the next, so the samples of
+// two plays are not compared one by one.)
+std::vector<qsizetype> sounds_in(const QString& raw_file, qsizetype quiet) {
+    QFile f(raw_file);
+    std::vector<qsizetype> lengths;
+    if (!f.open(QIODevice::ReadOnly)) return lengths;
+    const QByteArray bytes = f.readAll();
+    constexpr int kFrame = 4;
+    const qsizetype frames = bytes.size() / kFrame;
+    qsizetype start = -1, last = -1;
+    for (qsizetype i = 0; i < frames; ++i) {
+        const bool silent =
+            std::all_of(bytes.begin() + i * kFrame, bytes.begin() + (i + 1) * kFrame, [](char c) { return c == 0; });
+        if (!silent) {
+            if (start < 0) start = i;
+            last = i;
+        } else if (start >= 0 && i - last >= quiet) {
+            lengths.push_back(last - start + 1);
+            start = -1;
+        }
+    }
+    if (start >= 0) lengths.push_back(last - start + 1);
+    return lengths;
+}
+
+// The tap and the hold of S each played the word once: two sounds of the
+// same length. A second play would have cut the first short and begun again,
+// or followed it, either way within the hold's sound.
+void expect_one_play_each(const std::vector<qsizetype>& sounds) {
+    QCOMPARE(sounds.size(), std::size_t{2});
+    QVERIFY(sounds[0] > 0);
+    QVERIFY2(std::abs(sounds[1] - sounds[0]) <= 64,
+             qPrintable(QStringLiteral("the tap's sound lasted %1 frames, the hold's %2").arg(sounds[0]).arg(sounds[1])));
+}
+
+QString describe(const Answers& answers) {
+    QStringList out;
+    for (const auto& [word, correct] : answers) out << QString::fromStdString(word) + (correct ? "+" : "-");
+    return out.join(' ');
+}
+
+}  // namespace
+
+class TestRealKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void normalQuiz();
+    void reviewQuiz();
+
+private:
+    // Starts the program with `log` as its results log and waits for its window.
+    bool start(RealProgram& program, const VirtualDisplay& display, const std::vector<json::Value>& log);
+    QString audio_file(const RealProgram& program) const { return program.work_dir() + "/audio.raw"; }
+};
+
+bool TestRealKeys::start(RealProgram& program, const VirtualDisplay& display, const std::vector<json::Value>& log) {
+    program.write_results(log);
+    program.start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name(), "SDL_AUDIODRIVER=disk",
+                   "SDL_DISKAUDIOFILE=" + audio_file(program), "LC_ALL=C.UTF-8"});
+    return display.wait_for_window(kQuizTitle);
+}
+
+#define EXPECT_ANSWERS(program, ...)                                                                     \
+    do {                                                                                                 \
+        const Answers expected{__VA_ARGS__};                                                             \
+        (program).wait_for_answers(expected.size());                                                     \
+        QVERIFY2((program).answers() == expected,                                                        \
+                 qPrintable("log: " + describe((program).answers()) + ", expected: " + describe(expected))); \
+    } while (false)
+
+void TestRealKeys::normalQuiz() {
+    VirtualDisplay display;
+    QVERIFY2(display.ok(), "Xvfb did not start");
+    const std::vector<json::Value> words = four_words();
+    RealProgram program(words);
+    QVERIFY2(start(program, display, {earlier_answer(words[3], false)}), qPrintable(program.output()));
+    // cat is on show, "答えを見る" has the focus.
+
+    display.hold("space", kHoldMs);  // reveals cat
+    display.hold("o", kHoldMs);      // cat right
+    EXPECT_ANSWERS(program, {"map", false}, {"cat", true});
+
+    display.hold("space", kHoldMs);  // dog: a second action would reveal it,
+    display.tap("x");                // and X would mark it wrong
+    display.tap("Return");           // reveals dog
+    display.tap("s");                // speaks dog, once from a tap
+    display.pause(kSpeechMs);
+    display.hold("s", kHoldMs);      // and once from a hold
+    display.pause(kSpeechMs);
+    display.hold("Left", kHoldMs);   // dog right
+    EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true});
+
+    display.hold("Return", kHoldMs);  // sun; a second action would reveal it
+    display.tap("o");
+    display.tap("KP_Enter");          // reveals sun
+    display.hold("Right", kHoldMs);   // sun wrong
+    EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true}, {"sun", false});
+
+    display.hold("KP_Enter", kHoldMs);  // map; a second action would reveal it
+    display.tap("Left");
+    display.tap("space");               // reveals map
+    display.hold("x", kHoldMs);         // map wrong
+    EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true}, {"sun", false}, {"map", false});
+
+    // Past the last word: the notice opens on the press, and the rest of the
+    // hold must not close it.
+    display.hold("Return", kHoldMs);
+    QVERIFY2(display.wait_for_window(QStringLiteral("お知らせ"), 0), qPrintable(display.window_titles().join(", ")));
+    display.tap("Return");  // closes it; cat is on show again
+    QVERIFY(display.wait_for_window(QStringLiteral("お知らせ"), 5000, false));
+
+    // Tab held moves the focus one button on, to "終了", which Space presses.
+    display.hold("Tab", kTabHoldMs);
+    display.tap("space");
+    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 5000), qPrintable(display.window_titles().join(", ")));
+    QCOMPARE(program.progress(), 0LL);  // cat, the word on show
+    display.hold("Return", kHoldMs);    // the farewell closes; the program ends
+    const int status = program.wait_for_end(20'000);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(program.output()));
+    EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true}, {"sun", false}, {"map", false});
+
+    expect_one_play_each(sounds_in(audio_file(program), 22050 * 3 / 2));
+}
+
+void TestRealKeys::reviewQuiz() {
+    VirtualDisplay display;
+    QVERIFY2(display.ok(), "Xvfb did not start");
+    const std::vector<json::Value> words = four_words();
+    RealProgram program(words);
+    // Recent mistakes, the newest first: dog, map.
+    QVERIFY2(start(program, display, {earlier_answer(words[3], false), earlier_answer(words[1], false)}),
+             qPrintable(program.output()));
+
+    // To "🔁 復習モード" and hold Space on it: the review opens on the press,
+    // and the rest of the hold reaches its window, where it must not reveal.
+    for (int i = 0; i < 3; ++i) display.tap("Tab");
+    display.hold("space", kHoldMs);
+    QVERIFY2(display.wait_for_window(kReviewTitle, 5000), qPrintable(display.window_titles().join(", ")));
+    display.tap("o");       // nothing, unless dog was revealed
+    display.tap("Return");  // reveals dog
+    display.tap("s");
+    display.pause(kSpeechMs);
+    display.hold("s", kHoldMs);
+    display.pause(kSpeechMs);
+    display.hold("x", kHoldMs);  // dog wrong: it stays for the next pass
+    EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false});
+
+    display.hold("space", kHoldMs);  // map; a second action would reveal it
+    display.tap("Left");
+    display.tap("KP_Enter");         // reveals map
+    display.hold("o", kHoldMs);      // map right: cleared
+    EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false}, {"map", true});
+
+    display.hold("KP_Enter", kHoldMs);  // dog again; a second action would reveal it
+    display.tap("Right");
+    display.tap("space");               // reveals dog
+    display.hold("Left", kHoldMs);      // dog right: the review is done
+    EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false}, {"map", true}, {"dog", true});
+
+    // The completion notice opens on the press; the hold must not close it.
+    display.hold("Return", kHoldMs);
+    QVERIFY2(display.wait_for_window(QStringLiteral("復習完了"), 0), qPrintable(display.window_titles().join(", ")));
+    display.tap("Return");
+    QVERIFY(display.wait_for_window(QStringLiteral("復習完了"), 5000, false));
+    QVERIFY(display.wait_for_window(kQuizTitle, 5000));
+
+    // Back in the review: Tab held moves one button on, to "終了".
+    for (int i = 0; i < 3; ++i) display.tap("Tab");
+    display.tap("space");
+    QVERIFY(display.wait_for_window(kReviewTitle, 5000));
+    display.hold("Tab", kTabHoldMs);
+    display.tap("space");
+    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 5000), qPrintable(display.window_titles().join(", ")));
+    display.tap("Return");
+    QVERIFY(display.wait_for_window(kQuizTitle, 5000));
+
+    // In the normal quiz: Tab twice to "📊 統計を見る", Shift+Tab held goes back
+    // one button only, to "終了".
+    display.tap("Tab");
+    display.tap("Tab");
+    display.hold("Tab", kTabHoldMs, true);
+    display.tap("space");
+    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 5000), qPrintable(display.window_titles().join(", ")));
+    display.tap("Return");
+    const int status = program.wait_for_end(20'000);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(program.output()));
+    EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false}, {"map", true}, {"dog", true});
+
+    expect_one_play_each(sounds_in(audio_file(program), 22050 * 3 / 2));
+}
+
+int main(int argc, char** argv) {
+    if (!xvfb_installed()) {
+        std::puts("SKIP: Xvfb is not installed");
+        return SKIP_STATUS;
+    }
+    QCoreApplication app(argc, argv);
+    TestRealKeys test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_real_keys.moc"
