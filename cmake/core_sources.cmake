@@ -34,6 +34,8 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/daily_stats.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/data_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/data_manager.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/modules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/modules.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/stop_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/stop_signals.h
 )

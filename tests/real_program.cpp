@@ -216,6 +216,10 @@ RealProgram::RealProgram(const std::vector<json::Value>& words) {
     const QString exe = root.filePath(QStringLiteral("bin/kelvarin"));
     if (!QFile::copy(QStringLiteral(KELVARIN_PROGRAM), exe)) qFatal("cannot copy the program");
     QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+    // ... and its modules (speech, the chart) in lib/kelvarin beside it.
+    root.mkpath(QStringLiteral("lib"));
+    if (!QFile::link(QStringLiteral(KELVARIN_MODULES), root.filePath(QStringLiteral("lib/kelvarin"))))
+        qFatal("cannot link the program's modules");
     json::Value list = json::Value::array();
     for (const json::Value& w : words) list.push_back(w);
     if (!write_file_bytes(root.filePath(QStringLiteral("share/kelvarin/premium_words.json")),

@@ -50,21 +50,4 @@ void SdlMixerPlayer::play(AudioClip clip) {
 
 bool SdlMixerPlayer::is_playing() const { return open_ && Mix_PlayingMusic() != 0; }
 
-namespace {
-
-std::unique_ptr<AudioPlayer>& current_player() {
-    static std::unique_ptr<AudioPlayer> player = std::make_unique<SdlMixerPlayer>();
-    return player;
-}
-
-}  // namespace
-
-AudioPlayer& audio_player() { return *current_player(); }
-
-std::unique_ptr<AudioPlayer> install_audio_player(std::unique_ptr<AudioPlayer> next) {
-    auto previous = std::move(current_player());
-    current_player() = next ? std::move(next) : std::make_unique<SdlMixerPlayer>();
-    return previous;
-}
-
 }  // namespace kelvarin

@@ -39,8 +39,19 @@ private:
     std::unique_ptr<Loaded> loaded_;
 };
 
-// The player in use; SDL2_mixer until another is installed.
+// The player in use: SDL2_mixer from the audio module (loaded on first use)
+// until another is installed.
 AudioPlayer& audio_player();
 std::unique_ptr<AudioPlayer> install_audio_player(std::unique_ptr<AudioPlayer> next);
+
+// Each quiz window asks for the device as it is built. Before the audio
+// module is loaded this only notes the wish, which load_audio_module()
+// fulfils; a failure is told at the first press of the audio button.
+void request_audio_device();
+
+// Loads the audio module and readies it (voice, device) when the first
+// window has been painted, so the first press speaks at once. A module that
+// cannot be loaded is told at the press.
+void load_audio_module();
 
 }  // namespace kelvarin

@@ -72,21 +72,4 @@ AudioClip FliteEngine::synthesize(const QString& text) {
     return clip;
 }
 
-namespace {
-
-std::unique_ptr<SpeechEngine>& current_engine() {
-    static std::unique_ptr<SpeechEngine> engine = std::make_unique<FliteEngine>();
-    return engine;
-}
-
-}  // namespace
-
-SpeechEngine& speech_engine() { return *current_engine(); }
-
-std::unique_ptr<SpeechEngine> install_speech_engine(std::unique_ptr<SpeechEngine> next) {
-    auto previous = std::move(current_engine());
-    current_engine() = next ? std::move(next) : std::make_unique<FliteEngine>();
-    return previous;
-}
-
 }  // namespace kelvarin

@@ -1,6 +1,6 @@
 #pragma once
-// Text in, a complete WAV clip in memory out. The program speaks with flite;
-// tests put a failing or instant engine in its place.
+// Text in, a complete WAV clip in memory out. The program speaks with flite,
+// from the audio module; tests put a failing or instant engine in its place.
 
 #include <QString>
 
@@ -35,7 +35,8 @@ public:
 // 16-bit PCM samples (interleaved) wrapped in a WAV header.
 AudioClip wav_from_pcm16(const std::int16_t* samples, std::size_t sample_count, int sample_rate, int channels);
 
-// The engine in use; flite until another is installed.
+// The engine in use: flite from the audio module (loaded on first use) until
+// another is installed.
 SpeechEngine& speech_engine();
 std::unique_ptr<SpeechEngine> install_speech_engine(std::unique_ptr<SpeechEngine> next);
 

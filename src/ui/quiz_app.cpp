@@ -18,7 +18,7 @@ QuizApp::QuizApp(QuizWindow* root, WordList words)
                   QStringLiteral("📝 Kelvarin"), QUIZ_CREDIT) {
     // Without a sound device the quiz still works: the failure is told at the
     // first press of the audio button instead.
-    audio_player().open();
+    request_audio_device();
     index_ = load_progress();
 
     stats_btn = add_button(QStringLiteral("📊 統計を見る"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));

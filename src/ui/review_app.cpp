@@ -14,7 +14,7 @@ ReviewApp::ReviewApp(QuizWindow* root, WordList words)
                   QStringLiteral("間違えた単語をもう一度確認しましょう")) {
     // Without a sound device the quiz still works: the failure is told at the
     // first press of the audio button instead.
-    audio_player().open();
+    request_audio_device();
     const ThemeAndAudioRows rows = add_theme_and_audio_rows();
     toggle_theme_btn = rows.toggle_theme_btn;
     play_audio_btn = rows.play_audio_btn;

@@ -2,10 +2,42 @@
 
 #include "core/data_manager.h"
 #include "core/dialogs.h"
+#include "audio/audio_player.h"
 #include "ui/quiz_app.h"
+#include "ui/quiz_window.h"
 #include "ui/store_messages.h"
 
+#include <QApplication>
+#include <QTimer>
+
 namespace kelvarin {
+namespace {
+
+// Once the first quiz window has painted, and the event loop is idle again,
+// loads what the learner may want next: the audio module.
+class AfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && qobject_cast<QuizWindow*>(widget->window())) {
+                done_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    load_audio_module();
+                    deleteLater();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+
+}  // namespace
 
 int run_kelvarin() {
     try {
@@ -16,6 +48,7 @@ int run_kelvarin() {
     }
     // The log is read in the background; the first answer, review or chart waits for it.
     results_log().start_scan();
+    qApp->installEventFilter(new AfterFirstPaint(qApp));
     launch_quiz();
     return 0;
 }

@@ -20,7 +20,8 @@ QString chart_font_family();
 // nothing to show ("統計" when there is no log, "エラー" when it is unusable).
 void show_daily_stats();
 
-// A chart window for these days (no dialog, no file).
+// A chart window for these days (no dialog, no file), from the chart module,
+// which is loaded on first use. Throws ModuleError when it cannot be loaded.
 QWidget* open_chart_window(const std::vector<DayStats>& days);
 
 // Closes every chart window still open: they end with the program.

@@ -1,0 +1,116 @@
+// The program's side of speech: the engine and player in use, which by
+// default come from the audio module (flite, SDL2_mixer and all they bring),
+// loaded from beside the executable only when needed.
+
+#include "audio/audio_player.h"
+#include "audio/speech_engine.h"
+#include "core/modules.h"
+
+#include <optional>
+
+namespace kelvarin {
+namespace {
+
+Module& audio_module() {
+    static Module module(QStringLiteral("kelvarin_audio"));
+    return module;
+}
+
+template <class T>
+std::unique_ptr<T> make_from_module(const char* factory) {
+    try {
+        using Factory = T* (*)();
+        return std::unique_ptr<T>(reinterpret_cast<Factory>(audio_module().resolve(factory))());
+    } catch (const ModuleError& e) {
+        throw AudioError(e.what());
+    }
+}
+
+// Stand-ins that load the module when first used and pass every call on.
+class ModuleEngine : public SpeechEngine {
+public:
+    AudioClip synthesize(const QString& text) override { return real().synthesize(text); }
+    SpeechEngine& real() {
+        if (!engine_) engine_ = make_from_module<SpeechEngine>("kelvarin_make_speech_engine");
+        return *engine_;
+    }
+
+private:
+    std::unique_ptr<SpeechEngine> engine_;
+};
+
+class ModulePlayer : public AudioPlayer {
+public:
+    std::string open() override {
+        try {
+            return real().open();
+        } catch (const AudioError& e) {
+            return e.what();
+        }
+    }
+    void play(AudioClip clip) override { real().play(std::move(clip)); }
+    bool is_playing() const override { return player_ && player_->is_playing(); }
+    bool is_loaded() const { return player_ != nullptr; }
+    AudioPlayer& real() {
+        if (!player_) player_ = make_from_module<AudioPlayer>("kelvarin_make_audio_player");
+        return *player_;
+    }
+    bool device_wanted = false;
+
+private:
+    std::unique_ptr<AudioPlayer> player_;
+};
+
+std::unique_ptr<SpeechEngine>& current_engine() {
+    static std::unique_ptr<SpeechEngine> engine = std::make_unique<ModuleEngine>();
+    return engine;
+}
+
+std::unique_ptr<AudioPlayer>& current_player() {
+    static std::unique_ptr<AudioPlayer> player = std::make_unique<ModulePlayer>();
+    return player;
+}
+
+}  // namespace
+
+SpeechEngine& speech_engine() { return *current_engine(); }
+
+std::unique_ptr<SpeechEngine> install_speech_engine(std::unique_ptr<SpeechEngine> next) {
+    auto previous = std::move(current_engine());
+    current_engine() = next ? std::move(next) : std::make_unique<ModuleEngine>();
+    return previous;
+}
+
+AudioPlayer& audio_player() { return *current_player(); }
+
+std::unique_ptr<AudioPlayer> install_audio_player(std::unique_ptr<AudioPlayer> next) {
+    auto previous = std::move(current_player());
+    current_player() = next ? std::move(next) : std::make_unique<ModulePlayer>();
+    return previous;
+}
+
+void request_audio_device() {
+    auto* module_player = dynamic_cast<ModulePlayer*>(current_player().get());
+    if (module_player && !module_player->is_loaded()) {
+        module_player->device_wanted = true;
+        return;
+    }
+    audio_player().open();
+}
+
+void load_audio_module() {
+    try {
+        if (auto* engine = dynamic_cast<ModuleEngine*>(current_engine().get())) {
+            // Registers the voice, so the first press pays only for its words.
+            engine->real().synthesize(QStringLiteral("a"));
+        }
+        if (auto* player = dynamic_cast<ModulePlayer*>(current_player().get()); player && player->device_wanted) {
+            player->device_wanted = false;
+            player->open();
+        }
+    } catch (const AudioError&) {
+        // Told at the first press, where the learner asks for sound.
+    }
+}
+
+}  // namespace kelvarin
