@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
     choose_chart_font_family();
+    if (argc == 2 && std::string(argv[1]) == "--first-presses") return kelvarin::bench::first_presses();
     if (argc == 2 && std::string(argv[1]) == "--table") return kelvarin::bench::print_table(KELVARIN_PROBE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,6 +12,8 @@
 #include "core/spoken_text.h"
 #include "floor.h"
 #include "log_generator.h"
+#include "ui/quiz_app.h"
+#include "ui/quiz_window.h"
 #include "ui/stats.h"
 
 #include <QCoreApplication>
@@ -78,10 +80,12 @@ double process_ms(const QString& program, const QStringList& args, const QProces
     });
 }
 
-// From exec to the first question painted, read from the probe.
-double first_paint_ms(const QString& program, QProcessEnvironment env, const QString& dir) {
+// From exec to the first question painted, read from the probe, and the
+// number of shared libraries mapped at that paint.
+double first_paint_ms(const QString& program, QProcessEnvironment env, const QString& dir, int* libraries = nullptr) {
     const QString stamp = dir + "/paint-ns";
     env.insert("KELVARIN_PROBE_PAINT_NS", stamp);
+    env.insert("KELVARIN_PROBE_LIBS", dir + "/libs");
     QFile::remove(stamp);
     QProcess p;
     p.setProcessEnvironment(env);
@@ -89,6 +93,7 @@ double first_paint_ms(const QString& program, QProcessEnvironment env, const QSt
     const auto start = Clock::now();
     p.start(program, {});
     p.waitForFinished(60'000);
+    if (QFile libs(dir + "/libs"); libraries && libs.open(QIODevice::ReadOnly)) *libraries = libs.readAll().toInt();
     QFile f(stamp);
     if (!f.open(QIODevice::ReadOnly)) return -1;
     const auto painted = std::chrono::nanoseconds(f.readAll().toLongLong());
@@ -199,20 +204,45 @@ int print_table(const std::string& probe_library) {
     QDir(with_log.path()).mkpath(QString::fromStdString(DATA_FOLDER));
     write_file_atomically(with_log.filePath(QString::fromStdString(RESULTS_FILE)).toStdString(),
                           make_log_text(1'000'000));
-    std::vector<double> program, bare, paint_none, paint_log;
+    std::vector<double> program, bare, paint_none, paint_log, first_speech, synthesis_alone, chart_load;
+    int libraries = 0;
     for (int r = 0; r < 11; ++r) {
         QTemporaryDir home;
         program.push_back(process_ms(bin + "/kelvarin", {}, probed, home.path()));
         bare.push_back(process_ms(bin + "/kelvarin_bare_window", {}, env, home.path()));
-        paint_none.push_back(first_paint_ms(bin + "/kelvarin", probed, home.path()));
+        paint_none.push_back(first_paint_ms(bin + "/kelvarin", probed, home.path(), &libraries));
         paint_log.push_back(first_paint_ms(bin + "/kelvarin", probed, with_log.path()));
+        // A fresh process each: the first press of the audio button, the
+        // first press of the chart button.
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(home.path());
+        child.start(QString::fromStdString(self_path()), {QStringLiteral("--first-presses")});
+        child.waitForFinished(60'000);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() == 3) {
+            first_speech.push_back(figures[0].toDouble());
+            synthesis_alone.push_back(figures[1].toDouble());
+            chart_load.push_back(figures[2].toDouble());
+        }
     }
     std::printf("\n| figure | median (ms) | floor (ms) | ratio |\n|---|---:|---:|---:|\n");
     std::printf("| start-up to the first question painted, against a bare Qt window | %s | %s | %s |\n",
                 fmt(median(program)).c_str(), fmt(median(bare)).c_str(), fmt(median(program) / median(bare), 2).c_str());
+    std::printf("| exec to the first question painted (from the probe's clock), against a bare Qt window's whole run | %s | %s | %s |\n",
+                fmt(median(paint_none)).c_str(), fmt(median(bare)).c_str(), fmt(median(paint_none) / median(bare), 2).c_str());
     std::printf("| first paint with a 1,000,000-entry log, against no log | %s | %s | %s |\n",
                 fmt(median(paint_log)).c_str(), fmt(median(paint_none)).c_str(),
                 fmt(median(paint_log) / median(paint_none), 2).c_str());
+    if (!first_speech.empty()) {
+        std::printf("| first press of the audio button in a fresh program (\"apply\" card), against synthesis alone | %s | %s | %s |\n",
+                    fmt(median(first_speech)).c_str(), fmt(median(synthesis_alone)).c_str(),
+                    fmt(median(first_speech) / median(synthesis_alone), 2).c_str());
+        std::printf("| loading the chart module at the first press, against a bare Qt window's start-up | %s | %s | %s |\n",
+                    fmt(median(chart_load)).c_str(), fmt(median(bare)).c_str(),
+                    fmt(median(chart_load) / median(bare), 2).c_str());
+    }
+    std::printf("| shared libraries mapped at the first paint | %d | | |\n", libraries);
 
     // Speech: the press (compose, synthesise, load, play) against synthesis alone.
     const WordRecord apply = json::parse(R"({"word": "apply", "derivatives": ["application", "applicant"],
@@ -259,6 +289,30 @@ std::optional<Clock::time_point> wait_until_durable(const std::string& path, lon
 }
 
 }  // namespace
+
+int first_presses() {
+    // As in the program: a quiz window, the audio module loaded once it has
+    // painted, then the learner's first presses.
+    QDir().mkpath(QString::fromStdString(DATA_FOLDER));
+    WordList words{json::parse(R"({"word": "apply", "meaning": "申し込む", "derivatives": ["application", "applicant"],
+        "example": "She applied for the job."})")};
+    auto* quiz = new QuizApp(new QuizWindow, std::move(words));
+    QCoreApplication::processEvents();
+    load_audio_module();
+    quiz->show_answer_btn->click();
+    const double press = time_ms([&] { quiz->play_audio_btn->click(); });
+    const QString text = compose_spoken_text(*quiz->word_data());
+    const double synthesis = time_ms([&] { speech_engine().synthesize(text); });
+    // The chart: the first press loads the module, the second does not.
+    quiz->correct_btn->click();
+    const double first_chart = time_ms([&] { show_daily_stats(); });
+    close_chart_windows();
+    const double second_chart = time_ms([&] { show_daily_stats(); });
+    close_chart_windows();
+    std::printf("%f %f %f\n", press, synthesis, first_chart - second_chart);
+    std::fflush(stdout);
+    std::_Exit(0);  // no clean-up to time or to wait for
+}
 
 int print_click_table() {
     // The real program under Xvfb, real key events through XTest (xdotool):

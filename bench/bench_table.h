@@ -11,6 +11,10 @@ int print_table(const std::string& probe_library);
 // The real program under Xvfb: real keys, time until the answer is durable.
 int print_click_table();
 
+// In a fresh process: the first press of the audio button and of the chart
+// button; prints press, synthesis alone and the chart module's load in ms.
+int first_presses();
+
 // One scan of the log at `path`, printing the peak resident memory in kB
 // (run in a child to measure it).
 int scan_once(const char* path);

@@ -2,12 +2,14 @@
 // start-up benchmark: the moment the first quiz window paints its question,
 // writes the question line to the file named by KELVARIN_PROBE_OUT and the
 // moment of that paint (CLOCK_MONOTONIC, in nanoseconds) to the file named by
-// KELVARIN_PROBE_PAINT_NS (each when set) and ends the program. Nothing of it
-// is shipped.
+// KELVARIN_PROBE_PAINT_NS and the number of shared libraries mapped to the
+// file named by KELVARIN_PROBE_LIBS (each when set), and ends the program.
+// Nothing of it is shipped.
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QSet>
 #include <QTimer>
 
 #include <ctime>
@@ -25,6 +27,17 @@ protected:
                 done_ = true;
                 timespec now{};
                 clock_gettime(CLOCK_MONOTONIC, &now);
+                // The shared libraries mapped at this moment.
+                const QByteArray libs_out = qgetenv("KELVARIN_PROBE_LIBS");
+                QFile libs_file(QString::fromLocal8Bit(libs_out));
+                QFile maps(QStringLiteral("/proc/self/maps"));
+                if (!libs_out.isEmpty() && libs_file.open(QIODevice::WriteOnly) && maps.open(QIODevice::ReadOnly)) {
+                    QSet<QByteArray> libraries;
+                    for (const QByteArray& line : maps.readAll().split('\n'))
+                        if (const qsizetype slash = line.indexOf('/'); slash >= 0 && line.contains(".so"))
+                            libraries.insert(line.mid(slash));
+                    libs_file.write(QByteArray::number(libraries.size()));
+                }
                 const QByteArray paint_out = qgetenv("KELVARIN_PROBE_PAINT_NS");
                 QFile paint_file(QString::fromLocal8Bit(paint_out));
                 if (!paint_out.isEmpty() && paint_file.open(QIODevice::WriteOnly))
