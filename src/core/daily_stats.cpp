@@ -33,10 +33,13 @@ std::string_view first_characters(std::string_view text, std::size_t n) {
 
 void DailyTally::add(std::string_view timestamp, bool correct) {
     const std::string_view day = first_characters(timestamp, 10);
-    auto it = days_.find(day);
-    if (it == days_.end()) it = days_.emplace(std::string(day), DayStats{std::string(day)}).first;
-    ++it->second.total;
-    if (correct) ++it->second.correct;
+    // Answers come day after day: the day of the last one is the likely one.
+    if (last_ == days_.end() || last_->first != day) {
+        last_ = days_.find(day);
+        if (last_ == days_.end()) last_ = days_.emplace(std::string(day), DayStats{std::string(day)}).first;
+    }
+    ++last_->second.total;
+    if (correct) ++last_->second.correct;
 }
 
 std::vector<DayStats> DailyTally::days() const {

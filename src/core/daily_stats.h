@@ -24,8 +24,21 @@ public:
     // The days in ascending order of their date strings.
     std::vector<DayStats> days() const;
 
+    // The remembered day points into this tally's own map: copies and moves
+    // start without one.
+    DailyTally() = default;
+    DailyTally(const DailyTally& other) : days_(other.days_) {}
+    DailyTally(DailyTally&& other) noexcept : days_(std::move(other.days_)) { other.last_ = other.days_.end(); }
+    DailyTally& operator=(DailyTally other) noexcept {
+        days_.swap(other.days_);
+        last_ = days_.end();
+        other.last_ = other.days_.end();
+        return *this;
+    }
+
 private:
     std::map<std::string, DayStats, std::less<>> days_;
+    std::map<std::string, DayStats, std::less<>>::iterator last_ = days_.end();
 };
 
 // correct / total * 100 in double precision, rounded to the one-decimal value

@@ -54,6 +54,14 @@ const char* string_stop(const char* p, const char* end) {
 #endif
 }
 
+// Keys are short: compared inline, byte by byte, after their lengths.
+bool same_key(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // A recursive reader of the log layout: two spaces per level, one member per
 // line, ": " after keys, [] and {} for empty containers, strings escaped as
 // the writer escapes them, numbers as the writer writes them. Anything else
@@ -103,7 +111,7 @@ private:
     }
 
     bool literal(std::string_view word, Role role, bool truthy) {
-        if (!avail(word.size()) || std::memcmp(p_, word.data(), word.size()) != 0) return false;
+        if (!avail(word.size()) || !same_key(std::string_view(p_, word.size()), word)) return false;
         p_ += word.size();
         if (role == Role::Correct) facts_.correct = truthy;
         return true;
@@ -223,7 +231,7 @@ private:
             std::string_view key;
             if (!avail(1) || *p_ != '"' || !string(key)) return false;
             for (std::size_t i = 0; i < key_count; ++i)
-                if (keys[i] == key) return false;
+                if (same_key(keys[i], key)) return false;
             if (key_count == kMaxKeys) return false;  // unusual: the full read takes it
             keys[key_count++] = key;
             if (!avail(2) || p_[0] != ':' || p_[1] != ' ') return false;
@@ -237,14 +245,14 @@ private:
 
     Role child_role(Role parent, std::string_view key) {
         if (parent == Role::Entry) {
-            if (key == "correct") return Role::Correct;
-            if (key == "timestamp") {
+            if (same_key(key, "correct")) return Role::Correct;
+            if (same_key(key, "timestamp")) {
                 facts_.has_timestamp = true;
                 return Role::Timestamp;
             }
-            if (key == "word_data") return Role::WordData;
+            if (same_key(key, "word_data")) return Role::WordData;
         }
-        if (parent == Role::WordData && key == "word") return Role::Word;
+        if (parent == Role::WordData && same_key(key, "word")) return Role::Word;
         return Role::Other;
     }
 
