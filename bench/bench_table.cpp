@@ -204,12 +204,13 @@ int print_table(const std::string& probe_library) {
     QDir(with_log.path()).mkpath(QString::fromStdString(DATA_FOLDER));
     write_file_atomically(with_log.filePath(QString::fromStdString(RESULTS_FILE)).toStdString(),
                           make_log_text(1'000'000));
-    std::vector<double> program, bare, paint_none, paint_log, first_speech, synthesis_alone, chart_load;
+    std::vector<double> program, bare, bare_paint, paint_none, paint_log, first_speech, synthesis_alone, chart_load;
     int libraries = 0;
     for (int r = 0; r < 11; ++r) {
         QTemporaryDir home;
         program.push_back(process_ms(bin + "/kelvarin", {}, probed, home.path()));
         bare.push_back(process_ms(bin + "/kelvarin_bare_window", {}, env, home.path()));
+        bare_paint.push_back(first_paint_ms(bin + "/kelvarin_bare_window", env, home.path()));
         paint_none.push_back(first_paint_ms(bin + "/kelvarin", probed, home.path(), &libraries));
         paint_log.push_back(first_paint_ms(bin + "/kelvarin", probed, with_log.path()));
         // A fresh process each: the first press of the audio button, the
@@ -227,10 +228,11 @@ int print_table(const std::string& probe_library) {
         }
     }
     std::printf("\n| figure | median (ms) | floor (ms) | ratio |\n|---|---:|---:|---:|\n");
-    std::printf("| start-up to the first question painted, against a bare Qt window | %s | %s | %s |\n",
+    std::printf("| exec to the first question painted, against a bare Qt window's first paint | %s | %s | %s |\n",
+                fmt(median(paint_none)).c_str(), fmt(median(bare_paint)).c_str(),
+                fmt(median(paint_none) / median(bare_paint), 2).c_str());
+    std::printf("| exec to exit, ended at the first paint (the program then loads its audio module first), against a bare Qt window | %s | %s | %s |\n",
                 fmt(median(program)).c_str(), fmt(median(bare)).c_str(), fmt(median(program) / median(bare), 2).c_str());
-    std::printf("| exec to the first question painted (from the probe's clock), against a bare Qt window's whole run | %s | %s | %s |\n",
-                fmt(median(paint_none)).c_str(), fmt(median(bare)).c_str(), fmt(median(paint_none) / median(bare), 2).c_str());
     std::printf("| first paint with a 1,000,000-entry log, against no log | %s | %s | %s |\n",
                 fmt(median(paint_log)).c_str(), fmt(median(paint_none)).c_str(),
                 fmt(median(paint_log) / median(paint_none), 2).c_str());
@@ -239,8 +241,8 @@ int print_table(const std::string& probe_library) {
                     fmt(median(first_speech)).c_str(), fmt(median(synthesis_alone)).c_str(),
                     fmt(median(first_speech) / median(synthesis_alone), 2).c_str());
         std::printf("| loading the chart module at the first press, against a bare Qt window's start-up | %s | %s | %s |\n",
-                    fmt(median(chart_load)).c_str(), fmt(median(bare)).c_str(),
-                    fmt(median(chart_load) / median(bare), 2).c_str());
+                    fmt(median(chart_load)).c_str(), fmt(median(bare_paint)).c_str(),
+                    fmt(median(chart_load) / median(bare_paint), 2).c_str());
     }
     std::printf("| shared libraries mapped at the first paint | %d | | |\n", libraries);
 
