@@ -189,8 +189,8 @@ void TestKeyboard::keysPressTheEnabledButton() {
         QCOMPARE(log.items().back().find("correct")->as_bool(), logged > 0);
     }
     QCOMPARE(*spoken_ - spoken_before, speaks ? 1 : 0);
-    if (after == "presented" && state == "answered") QVERIFY(app->question_label->text() != word_before || review);
-    QVERIFY(dialogs->shown.isEmpty() || review);
+    if (after == "presented" && state == "answered") QVERIFY(app->question_label->text() != word_before);
+    QVERIFY(dialogs->shown.isEmpty());
 }
 
 // How a key held down reaches the program after its first press.
