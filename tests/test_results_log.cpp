@@ -32,6 +32,7 @@ private slots:
     void smallReadBlocksReadTheSame();
     void failedInPlaceWriteLeavesTheLogAsItWas();
     void backgroundScanServesTheFirstMark();
+    void appendsKeepTheLogsPermissions();
 };
 
 using namespace kelvarin;
@@ -407,6 +408,20 @@ void TestResultsLog::backgroundScanServesTheFirstMark() {
     content.push_back(entry("first", false));
     QCOMPARE(log.recent_mistakes(20), extract_unique_incorrect(read_tree(kLogQ), 20));
     QCOMPARE(log.recent_mistakes(20).front().find("word")->text(), std::string("first"));
+}
+
+void TestResultsLog::appendsKeepTheLogsPermissions() {
+    ScopedWorkDir dir;
+    // A hand-formatted log (rewritten whole), then the program's own (in place).
+    write_bytes(kLogQ, R"([{"word_data": {"word": "a"}, "correct": false, "timestamp": "2026-12-01"}])");
+    QCOMPARE(::chmod(kLog.c_str(), 0640), 0);
+    ResultsLog log(kLog);
+    log.summary();
+    QCOMPARE(log.append(entry("b", true)), AppendKind::Rewrite);
+    QCOMPARE(log.append(entry("c", true)), AppendKind::InPlace);
+    struct stat st {};
+    QCOMPARE(::stat(kLog.c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t{0640});
 }
 
 QTEST_GUILESS_MAIN(TestResultsLog)
