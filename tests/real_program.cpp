@@ -167,7 +167,7 @@ bool VirtualDisplay::wait_for_window(const QString& title, int timeout_ms, bool 
         if (clock.elapsed() > timeout_ms) return false;
         pause(20);
     }
-    pause(50);  // and the window has the keyboard
+    pause(250);  // and the window has the keyboard, even on a loaded machine
     return true;
 }
 

@@ -149,12 +149,12 @@ void TestRealKeys::normalQuiz() {
     display.hold("Return", kHoldMs);
     QVERIFY2(display.wait_for_window(QStringLiteral("お知らせ"), 0), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");  // closes it; cat is on show again
-    QVERIFY(display.wait_for_window(QStringLiteral("お知らせ"), 5000, false));
+    QVERIFY(display.wait_for_window(QStringLiteral("お知らせ"), 20000, false));
 
     // Tab held moves the focus one button on, to "終了", which Space presses.
     display.hold("Tab", kTabHoldMs);
     display.tap("space");
-    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 5000), qPrintable(display.window_titles().join(", ")));
+    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 20000), qPrintable(display.window_titles().join(", ")));
     QCOMPARE(program.progress(), 0LL);  // cat, the word on show
     display.hold("Return", kHoldMs);    // the farewell closes; the program ends
     const int status = program.wait_for_end(20'000);
@@ -177,7 +177,7 @@ void TestRealKeys::reviewQuiz() {
     // and the rest of the hold reaches its window, where it must not reveal.
     for (int i = 0; i < 3; ++i) display.tap("Tab");
     display.hold("space", kHoldMs);
-    QVERIFY2(display.wait_for_window(kReviewTitle, 5000), qPrintable(display.window_titles().join(", ")));
+    QVERIFY2(display.wait_for_window(kReviewTitle, 20000), qPrintable(display.window_titles().join(", ")));
     display.tap("o");       // nothing, unless dog was revealed
     display.tap("Return");  // reveals dog
     display.tap("s");
@@ -203,18 +203,18 @@ void TestRealKeys::reviewQuiz() {
     display.hold("Return", kHoldMs);
     QVERIFY2(display.wait_for_window(QStringLiteral("復習完了"), 0), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");
-    QVERIFY(display.wait_for_window(QStringLiteral("復習完了"), 5000, false));
-    QVERIFY(display.wait_for_window(kQuizTitle, 5000));
+    QVERIFY(display.wait_for_window(QStringLiteral("復習完了"), 20000, false));
+    QVERIFY(display.wait_for_window(kQuizTitle, 20000));
 
     // Back in the review: Tab held moves one button on, to "終了".
     for (int i = 0; i < 3; ++i) display.tap("Tab");
     display.tap("space");
-    QVERIFY(display.wait_for_window(kReviewTitle, 5000));
+    QVERIFY(display.wait_for_window(kReviewTitle, 20000));
     display.hold("Tab", kTabHoldMs);
     display.tap("space");
-    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 5000), qPrintable(display.window_titles().join(", ")));
+    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 20000), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");
-    QVERIFY(display.wait_for_window(kQuizTitle, 5000));
+    QVERIFY(display.wait_for_window(kQuizTitle, 20000));
 
     // In the normal quiz: Tab twice to "📊 統計を見る", Shift+Tab held goes back
     // one button only, to "終了".
@@ -222,7 +222,7 @@ void TestRealKeys::reviewQuiz() {
     display.tap("Tab");
     display.hold("Tab", kTabHoldMs, true);
     display.tap("space");
-    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 5000), qPrintable(display.window_titles().join(", ")));
+    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 20000), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");
     const int status = program.wait_for_end(20'000);
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(program.output()));

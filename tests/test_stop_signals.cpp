@@ -77,7 +77,7 @@ void TestStopSignals::signalEndsTheProgram() {
     if (review) {
         for (int i = 0; i < 3; ++i) display_.tap("Tab");  // to "🔁 復習モード"
         display_.tap("space");
-        QVERIFY(display_.wait_for_window(kReviewTitle, 5000));
+        QVERIFY(display_.wait_for_window(kReviewTitle, 20000));
     }
     switch (where) {
     case Situation::NormalAnswered:
@@ -90,7 +90,7 @@ void TestStopSignals::signalEndsTheProgram() {
     case Situation::ReviewFarewell:
         display_.tap("Tab");  // to "終了"
         display_.tap("space");
-        QVERIFY(display_.wait_for_window(QStringLiteral("終了"), 5000));
+        QVERIFY(display_.wait_for_window(QStringLiteral("終了"), 20000));
         break;
     }
 

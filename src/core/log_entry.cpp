@@ -277,7 +277,14 @@ bool read_entry_in_layout(std::string_view text, EntryFacts& facts) {
     std::string padded(text);
     padded.push_back('\n');
     padded.append(json::PARSE_PADDING, '\0');
-    return read_layout_member(padded.data(), padded.data() + text.size() + 1, facts) == text.size();
+    if (read_layout_member(padded.data(), padded.data() + text.size() + 1, facts) != text.size()) return false;
+    // The facts point into the copy: point them at the same bytes of `text`.
+    const auto rebase = [&](std::optional<std::string_view>& view) {
+        if (view) view = text.substr(static_cast<std::size_t>(view->data() - padded.data()), view->size());
+    };
+    rebase(facts.timestamp);
+    rebase(facts.word);
+    return true;
 }
 
 }  // namespace kelvarin
