@@ -292,10 +292,11 @@ void TestDataManager::staleTemporaryFilesOfBothFilesGo() {
     ScopedWorkDir dir;
     save_result(record(R"({"word": "a"})"), true);
     save_progress(1);
-    // Left by a writer killed mid-save (no process has this id), one of each
-    // data file, beside a file that is not a data file's temporary.
+    // Left by a writer killed mid-save (no process has this id), of each data
+    // file and of the log's rollback record, beside a file that is not a data
+    // file's temporary.
     const QStringList stale = {kResults + ".tmp-999999999-0", kResults + ".tmp-999999999-1",
-                               kProgress + ".tmp-999999999-2"};
+                               kProgress + ".tmp-999999999-2", kResults + ".rollback.tmp-999999999-3"};
     for (const QString& f : stale) write_bytes(f, "partial");
     write_bytes("Kelvarin/notes.tmp-999999999-0", "the learner's own");
     if (next == "result")

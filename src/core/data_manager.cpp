@@ -5,6 +5,7 @@
 #include "core/recent_mistakes.h"
 #include "core/resources.h"
 #include "core/results_log.h"
+#include "core/rollback_record.h"
 #include "core/timestamp.h"
 
 #include <QDebug>
@@ -31,10 +32,12 @@ void ensure_data_folder() {
     // that name makes each save fail and say so, while reading goes on.
     if (!path_exists(DATA_FOLDER) && ::mkdir(DATA_FOLDER.c_str(), 0777) != 0 && errno != EEXIST)
         throw FileError(FileError::Op::CreateFolder, DATA_FOLDER, errno);
-    // What a crash or a kill left behind while saving either file goes at
-    // the start and before every save, whichever file that save writes.
+    // What a crash or a kill left behind while saving either file (or the
+    // results log's rollback record) goes at the start and before every save,
+    // whichever file that save writes.
     if (is_directory(DATA_FOLDER)) {
         remove_stale_temp_files(RESULTS_FILE);
+        remove_stale_temp_files(rollback_path(RESULTS_FILE));
         remove_stale_temp_files(PROGRESS_FILE);
     }
 }
