@@ -44,6 +44,10 @@ std::string describe_error_number(int error_number) {
     }
 }
 
+FdGuard::~FdGuard() {
+    if (fd >= 0) ::close(fd);
+}
+
 bool path_exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -55,14 +59,6 @@ bool is_directory(const std::string& path) {
 }
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct FdGuard {
-    int fd;
-    ~FdGuard() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -29,6 +29,15 @@ private:
     int error_number_ = 0;
 };
 
+// Closes a file descriptor when it goes out of scope.
+struct FdGuard {
+    explicit FdGuard(int descriptor) : fd(descriptor) {}
+    int fd = -1;
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    ~FdGuard();
+};
+
 // `path` made absolute against the working directory, for messages.
 std::string absolute_path(const std::string& path);
 

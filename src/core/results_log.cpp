@@ -38,13 +38,6 @@ std::string layout_of_member(const json::Value& value) {
     return writer.text().substr(kFirstGap.size());
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // The whole log written again beside the old one, with `entry` at its end.
 LogSummary rewrite_with(const std::string& path, const json::Value& entry, std::size_t review_capacity,
                         std::size_t block) {
@@ -228,7 +221,7 @@ AppendKind ResultsLog::append(const json::Value& entry) {
 bool ResultsLog::append_in_place(const json::Value& entry) {
     if (!summary_ || summary_->unusable || !summary_->in_layout || !summary_->identity.exists) return false;
     // Never through a link, and only the very file that was read.
-    Fd log{::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
+    FdGuard log{::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
     if (log.fd < 0) return false;
     struct stat st {};
     if (::fstat(log.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -81,13 +81,6 @@ int drop_record(const std::string& file) {
     return 0;
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
 
 std::string RollbackRecord::text() const {
@@ -145,7 +138,7 @@ bool restore_from_rollback(const std::string& file) {
         return FileError(FileError::Op::Read, record_path,
                          "書きかけの追記の記録が結果ファイルと一致しません。結果ファイルには手を付けていません");
     };
-    Fd log{::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
+    FdGuard log{::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
     if (log.fd < 0) {
         if (errno == ENOENT || errno == ELOOP || errno == EISDIR) throw mismatch();
         throw FileError(FileError::Op::Write, file, errno);
