@@ -68,20 +68,38 @@ App* current_quiz() {
     return windows.front()->findChild<App*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// A widget of a quiz window by its object name; a missing one ends the test
+// run, since every later check would be about nothing.
+template <class W = QWidget>
+W* part_of(const BaseQuizApp* app, const char* name) {
+    auto* found = app->root->findChild<W*>(QLatin1String(name));
+    if (!found) qFatal("the window has no %s", name);
+    return found;
+}
+inline ColoredButton* button_of(const BaseQuizApp* app, const char* name) { return part_of<ColoredButton>(app, name); }
+inline ColoredLabel* label_of(const BaseQuizApp* app, const char* name) { return part_of<ColoredLabel>(app, name); }
+inline StyledProgressBar* bar_of(const BaseQuizApp* app) { return part_of<StyledProgressBar>(app, "progress_bar"); }
+inline PackLayout* layout_of(const BaseQuizApp* app) { return static_cast<PackLayout*>(app->root->layout()); }
+inline SpeechControl* speech_of(const BaseQuizApp* app) {
+    auto* found = app->findChild<SpeechControl*>(QStringLiteral("speech"));
+    if (!found) qFatal("the window has no speech control");
+    return found;
+}
+
 // Which of the frame's buttons are enabled, as a string like "S---" for
 // show / correct / incorrect / next.
 inline QString frame_state(const BaseQuizApp& app) {
     QString s;
-    s += app.show_answer_btn->isEnabled() ? 'S' : '-';
-    s += app.correct_btn->isEnabled() ? 'C' : '-';
-    s += app.incorrect_btn->isEnabled() ? 'I' : '-';
-    s += app.next_btn->isEnabled() ? 'N' : '-';
+    s += button_of(&app, "show_answer_btn")->isEnabled() ? 'S' : '-';
+    s += button_of(&app, "correct_btn")->isEnabled() ? 'C' : '-';
+    s += button_of(&app, "incorrect_btn")->isEnabled() ? 'I' : '-';
+    s += button_of(&app, "next_btn")->isEnabled() ? 'N' : '-';
     return s;
 }
 
 inline void answer(BaseQuizApp& app, bool correct) {
-    app.show_answer_btn->click();
-    (correct ? app.correct_btn : app.incorrect_btn)->click();
+    button_of(&app, "show_answer_btn")->click();
+    (correct ? button_of(&app, "correct_btn") : button_of(&app, "incorrect_btn"))->click();
 }
 
 }  // namespace kelvarin::testing

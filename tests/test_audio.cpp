@@ -73,7 +73,7 @@ struct ScopedFakeAudio {
 
 QuizApp* quiz_with_answer_shown() {
     QuizApp* quiz = open_quiz(make_words(3));
-    quiz->show_answer_btn->click();
+    button_of(quiz, "show_answer_btn")->click();
     return quiz;
 }
 
@@ -166,18 +166,18 @@ void TestAudio::buttonFollowsTheWordsStates() {
     ScopedDialogs dialogs;
     ScopedFakeAudio audio;
     QuizApp* quiz = open_quiz(make_words(3));
-    QVERIFY(!quiz->play_audio_btn->isEnabled());
-    quiz->show_answer_btn->click();
-    QVERIFY(quiz->play_audio_btn->isEnabled());
-    quiz->play_audio_btn->click();
+    QVERIFY(!button_of(quiz, "play_audio_btn")->isEnabled());
+    button_of(quiz, "show_answer_btn")->click();
+    QVERIFY(button_of(quiz, "play_audio_btn")->isEnabled());
+    button_of(quiz, "play_audio_btn")->click();
     QCOMPARE(audio.engine->texts, QStringList{"w0. Derivatives: d0. Example: Example 0."});
-    quiz->correct_btn->click();
-    QVERIFY(quiz->play_audio_btn->isEnabled());
-    quiz->next_btn->click();
-    QVERIFY(!quiz->play_audio_btn->isEnabled());
+    button_of(quiz, "correct_btn")->click();
+    QVERIFY(button_of(quiz, "play_audio_btn")->isEnabled());
+    button_of(quiz, "next_btn")->click();
+    QVERIFY(!button_of(quiz, "play_audio_btn")->isEnabled());
     // The clip of the earlier word goes on, and so does the blink.
-    QCOMPARE(quiz->audio_status_label->text(), PLAYING_TEXT);
-    QVERIFY(quiz->speech->blinking());
+    QCOMPARE(label_of(quiz, "audio_status_label")->text(), PLAYING_TEXT);
+    QVERIFY(speech_of(quiz)->blinking());
 }
 
 void TestAudio::pressFollowsTheSchedule() {
@@ -185,12 +185,12 @@ void TestAudio::pressFollowsTheSchedule() {
     ScopedDialogs dialogs;
     ScopedFakeAudio audio;
     QuizApp* quiz = quiz_with_answer_shown();
-    SpeechControl& speech = *quiz->speech;
-    ColoredLabel& status = *quiz->audio_status_label;
+    SpeechControl& speech = *speech_of(quiz);
+    ColoredLabel& status = *label_of(quiz, "audio_status_label");
     QCOMPARE(status.text(), QString());
     QCOMPARE(status.colors().foreground, QStringLiteral("green"));
 
-    quiz->play_audio_btn->click();  // t = 0
+    button_of(quiz, "play_audio_btn")->click();  // t = 0
     QCOMPARE(audio.player->plays, 1);
     QCOMPARE(status.text(), QStringLiteral("🔊 再生中..."));
     QCOMPARE(status.colors().foreground, QStringLiteral("gray"));
@@ -221,18 +221,18 @@ void TestAudio::secondPressRestartsTheBlink() {
     ScopedDialogs dialogs;
     ScopedFakeAudio audio;
     QuizApp* quiz = quiz_with_answer_shown();
-    quiz->play_audio_btn->click();
+    button_of(quiz, "play_audio_btn")->click();
     quiz->animate_audio_status();
-    QCOMPARE(quiz->audio_status_label->colors().foreground, QStringLiteral("green"));
-    quiz->play_audio_btn->click();
+    QCOMPARE(label_of(quiz, "audio_status_label")->colors().foreground, QStringLiteral("green"));
+    button_of(quiz, "play_audio_btn")->click();
     QCOMPARE(audio.player->plays, 2);
-    QCOMPARE(quiz->audio_status_label->colors().foreground, QStringLiteral("gray"));
-    QVERIFY(quiz->speech->blinking());
-    const auto blink_timers = quiz->speech->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(label_of(quiz, "audio_status_label")->colors().foreground, QStringLiteral("gray"));
+    QVERIFY(speech_of(quiz)->blinking());
+    const auto blink_timers = speech_of(quiz)->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
     int active_blinks = 0;
     for (QTimer* t : blink_timers) active_blinks += t->isActive() && t->objectName() != "end_check";
     QCOMPARE(active_blinks, 1);
-    QCOMPARE(quiz->speech->pending_end_checks(), 2);  // each press has its own chain
+    QCOMPARE(speech_of(quiz)->pending_end_checks(), 2);  // each press has its own chain
 }
 
 void TestAudio::failedPressWhileIdleLeavesNothingRunning() {
@@ -241,23 +241,23 @@ void TestAudio::failedPressWhileIdleLeavesNothingRunning() {
     ScopedFakeAudio audio;
     audio.engine->failure = QStringLiteral("engine unavailable");
     QuizApp* quiz = quiz_with_answer_shown();
-    quiz->play_audio_btn->click();
+    button_of(quiz, "play_audio_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].kind, QStringLiteral("error"));
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("音声エラー"));
     QCOMPARE(dialogs->shown[0].text, QStringLiteral("音声の再生に失敗しました。\nengine unavailable"));
-    QCOMPARE(quiz->audio_status_label->text(), QString());
-    QVERIFY(!quiz->speech->blinking());
-    QCOMPARE(quiz->speech->pending_end_checks(), 0);
+    QCOMPARE(label_of(quiz, "audio_status_label")->text(), QString());
+    QVERIFY(!speech_of(quiz)->blinking());
+    QCOMPARE(speech_of(quiz)->pending_end_checks(), 0);
     QCOMPARE(audio.player->plays, 0);
 
     // A clip that cannot be loaded is reported the same way.
     audio.engine->failure.clear();
     audio.player->load_error = "Unrecognized audio format";
-    quiz->play_audio_btn->click();
+    button_of(quiz, "play_audio_btn")->click();
     QCOMPARE(dialogs->shown.size(), 2);
     QCOMPARE(dialogs->shown[1].text, QStringLiteral("音声の再生に失敗しました。\nUnrecognized audio format"));
-    QVERIFY(!quiz->speech->blinking());
+    QVERIFY(!speech_of(quiz)->blinking());
 }
 
 void TestAudio::failedPressWhilePlayingLetsTheClipGoOn() {
@@ -265,17 +265,17 @@ void TestAudio::failedPressWhilePlayingLetsTheClipGoOn() {
     ScopedDialogs dialogs;
     ScopedFakeAudio audio;
     QuizApp* quiz = quiz_with_answer_shown();
-    quiz->play_audio_btn->click();
+    button_of(quiz, "play_audio_btn")->click();
     quiz->animate_audio_status();
     audio.engine->failure = QStringLiteral("busy");
-    quiz->play_audio_btn->click();
+    button_of(quiz, "play_audio_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(audio.player->plays, 1);
     QVERIFY(audio.player->playing);
-    QCOMPARE(quiz->audio_status_label->text(), PLAYING_TEXT);
-    QCOMPARE(quiz->audio_status_label->colors().foreground, QStringLiteral("green"));  // not restarted
-    QVERIFY(quiz->speech->blinking());
-    QCOMPARE(quiz->speech->pending_end_checks(), 1);
+    QCOMPARE(label_of(quiz, "audio_status_label")->text(), PLAYING_TEXT);
+    QCOMPARE(label_of(quiz, "audio_status_label")->colors().foreground, QStringLiteral("green"));  // not restarted
+    QVERIFY(speech_of(quiz)->blinking());
+    QCOMPARE(speech_of(quiz)->pending_end_checks(), 1);
 }
 
 void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
@@ -290,11 +290,11 @@ void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
         QuizApp* quiz = open_quiz(load_words());
         BaseQuizApp* app = quiz;
         if (review) {
-            quiz->review_btn->click();
+            button_of(quiz, "review_btn")->click();
             app = current_quiz<ReviewApp>();
             QVERIFY(app);
         }
-        app->show_answer_btn->click();
+        button_of(app, "show_answer_btn")->click();
         dialogs->shown.clear();
         app->play_audio();
         QCOMPARE(dialogs->shown.size(), 1);
@@ -302,7 +302,7 @@ void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
         QCOMPARE(dialogs->shown[0].text, QStringLiteral("音声の再生に失敗しました。\nNo available audio device"));
         QVERIFY(audio.engine->texts.isEmpty());  // nothing was synthesised
         QCOMPARE(audio.player->plays, 0);
-        QVERIFY(!app->speech->blinking());
+        QVERIFY(!speech_of(app)->blinking());
         close_all_windows();
     }
 }
@@ -312,14 +312,14 @@ void TestAudio::timersRunByThemselves() {
     ScopedDialogs dialogs;
     ScopedFakeAudio audio;
     QuizApp* quiz = quiz_with_answer_shown();
-    quiz->play_audio_btn->click();
-    QTRY_COMPARE_WITH_TIMEOUT(quiz->audio_status_label->colors().foreground, QStringLiteral("green"), 3000);
+    button_of(quiz, "play_audio_btn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(label_of(quiz, "audio_status_label")->colors().foreground, QStringLiteral("green"), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(audio.player->questions >= 1, 3000);  // the first end check ran
-    QCOMPARE(quiz->audio_status_label->text(), PLAYING_TEXT);
+    QCOMPARE(label_of(quiz, "audio_status_label")->text(), PLAYING_TEXT);
     audio.player->playing = false;
-    QTRY_COMPARE_WITH_TIMEOUT(quiz->audio_status_label->text(), QString(), 3000);
-    QVERIFY(!quiz->speech->blinking());
-    QTRY_COMPARE_WITH_TIMEOUT(quiz->speech->pending_end_checks(), 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(label_of(quiz, "audio_status_label")->text(), QString(), 3000);
+    QVERIFY(!speech_of(quiz)->blinking());
+    QTRY_COMPARE_WITH_TIMEOUT(speech_of(quiz)->pending_end_checks(), 0, 3000);
 }
 
 void TestAudio::closingTheWindowStopsItsTimers() {
@@ -327,9 +327,9 @@ void TestAudio::closingTheWindowStopsItsTimers() {
     ScopedDialogs dialogs;
     ScopedFakeAudio audio;
     QuizApp* quiz = quiz_with_answer_shown();
-    quiz->play_audio_btn->click();
-    QPointer<SpeechControl> speech = quiz->speech;
-    quiz->exit_btn->click();
+    button_of(quiz, "play_audio_btn")->click();
+    QPointer<SpeechControl> speech = speech_of(quiz);
+    button_of(quiz, "exit_btn")->click();
     flush_deletes();
     QVERIFY(speech.isNull());
     const int questions = audio.player->questions;
@@ -346,19 +346,19 @@ void TestAudio::switchingLeavesTheNewStatusLineEmpty() {
     write_word_list(words);
     save_result(words[1], false);
     QuizApp* quiz = open_quiz(load_words());
-    quiz->show_answer_btn->click();
-    quiz->play_audio_btn->click();
-    quiz->review_btn->click();
+    button_of(quiz, "show_answer_btn")->click();
+    button_of(quiz, "play_audio_btn")->click();
+    button_of(quiz, "review_btn")->click();
     ReviewApp* review = current_quiz<ReviewApp>();
     QVERIFY(review);
-    QCOMPARE(review->audio_status_label->text(), QString());
-    QCOMPARE(review->audio_status_label->colors().background, QStringLiteral("mistyrose"));
-    QVERIFY(!review->speech->blinking());
+    QCOMPARE(label_of(review, "audio_status_label")->text(), QString());
+    QCOMPARE(label_of(review, "audio_status_label")->colors().background, QStringLiteral("mistyrose"));
+    QVERIFY(!speech_of(review)->blinking());
     // The review speaks its own word with the same machinery.
-    review->show_answer_btn->click();
-    review->play_audio_btn->click();
+    button_of(review, "show_answer_btn")->click();
+    button_of(review, "play_audio_btn")->click();
     QCOMPARE(audio.engine->texts.last(), QStringLiteral("w1. Derivatives: d1. Example: Example 1."));
-    QCOMPARE(review->audio_status_label->text(), PLAYING_TEXT);
+    QCOMPARE(label_of(review, "audio_status_label")->text(), PLAYING_TEXT);
 }
 
 void TestAudio::flitePlaysThroughSdlMixer() {

@@ -152,8 +152,8 @@ void TestBadFiles::everyFileEveryBadForm() {
         if (usable) {
             // The window shows whatever the record holds.
             QuizApp* quiz = open_quiz(words);
-            quiz->show_answer_btn->click();
-            QVERIFY(quiz->question_label->text().startsWith("Q1: "));
+            button_of(quiz, "show_answer_btn")->click();
+            QVERIFY(label_of(quiz, "question_label")->text().startsWith("Q1: "));
         }
         QVERIFY(err.text().startsWith("ERROR:root:") != usable);
     } else if (kind == "progress") {
@@ -211,13 +211,13 @@ void TestBadFiles::fullDiskKeepsTheAnswerOpen() {
     ScopedDialogs dialogs;
     QuizApp* quiz = open_quiz(make_words(3));
     answer(*quiz, true);
-    quiz->next_btn->click();
+    button_of(quiz, "next_btn")->click();
     const QByteArray before = read_bytes(kResults);
     const QByteArray progress = read_bytes(kProgress);
-    quiz->show_answer_btn->click();
+    button_of(quiz, "show_answer_btn")->click();
     {
         ScopedFileSizeLimit full(static_cast<rlim_t>(before.size()));
-        quiz->incorrect_btn->click();
+        button_of(quiz, "incorrect_btn")->click();
     }
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
@@ -228,7 +228,7 @@ void TestBadFiles::fullDiskKeepsTheAnswerOpen() {
     QCOMPARE(read_bytes(kProgress), progress);
     QVERIFY(leftover_temp_files().isEmpty());
     // With room again, the same answer goes through.
-    quiz->incorrect_btn->click();
+    button_of(quiz, "incorrect_btn")->click();
     QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
     QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{2});
 }
@@ -238,13 +238,13 @@ void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
     ScopedDialogs dialogs;
     QuizApp* quiz = open_quiz(make_words(3));
     answer(*quiz, true);
-    quiz->next_btn->click();
+    button_of(quiz, "next_btn")->click();
     // What a disk fault could leave of an interrupted append's record.
     const QString record = QString::fromStdString(rollback_path(RESULTS_FILE));
     write_bytes(record, "kelvarin-rollback 1\ndevice 1\n");
     const QByteArray before = read_bytes(kResults);
-    quiz->show_answer_btn->click();
-    quiz->correct_btn->click();
+    button_of(quiz, "show_answer_btn")->click();
+    button_of(quiz, "correct_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
     const QString text = dialogs->shown[0].text;
@@ -256,7 +256,7 @@ void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
     QVERIFY(QFileInfo::exists(record));
     // Once the learner has moved the record away, the same answer goes through.
     QFile::remove(record);
-    quiz->correct_btn->click();
+    button_of(quiz, "correct_btn")->click();
     QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
     QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{2});
 }

@@ -74,7 +74,7 @@ BaseQuizApp* open_window(bool review) {
     QuizApp* quiz = open_quiz(load_words());
     BaseQuizApp* app = quiz;
     if (review) {
-        quiz->review_btn->click();
+        button_of(quiz, "review_btn")->click();
         app = current_quiz<ReviewApp>();
     }
     // Keys reach the window the learner is using: make it the active one.
@@ -84,8 +84,8 @@ BaseQuizApp* open_window(bool review) {
 }
 
 void bring_to(BaseQuizApp& app, const QString& state) {
-    if (state != "presented") app.show_answer_btn->click();
-    if (state == "answered") app.incorrect_btn->click();  // a review keeps a missed word
+    if (state != "presented") button_of(&app, "show_answer_btn")->click();
+    if (state == "answered") button_of(&app, "incorrect_btn")->click();  // a review keeps a missed word
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ void TestKeyboard::keysPressTheEnabledButton() {
     bring_to(*app, state);
     const std::size_t entries = log_size();
     const int spoken_before = *spoken_;
-    const QString word_before = app->question_label->text();
+    const QString word_before = label_of(app, "question_label")->text();
 
     ::key(app->root, key);
 
@@ -189,7 +189,7 @@ void TestKeyboard::keysPressTheEnabledButton() {
         QCOMPARE(log.items().back().find("correct")->as_bool(), logged > 0);
     }
     QCOMPARE(*spoken_ - spoken_before, speaks ? 1 : 0);
-    if (after == "presented" && state == "answered") QVERIFY(app->question_label->text() != word_before);
+    if (after == "presented" && state == "answered") QVERIFY(label_of(app, "question_label")->text() != word_before);
     QVERIFY(dialogs->shown.isEmpty());
 }
 
@@ -310,14 +310,14 @@ void TestKeyboard::heldKeyDoesNotActInTheNextWindow() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     auto* quiz = static_cast<QuizApp*>(open_window(false));
-    quiz->review_btn->setFocus();
+    button_of(quiz, "review_btn")->setFocus();
     key_event(quiz->root, QEvent::KeyPress, Qt::Key_Space);
     flush_deletes();
     ReviewApp* review = current_quiz<ReviewApp>();
     QVERIFY(review);
     review->root->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(review->root));
-    QCOMPARE(review->root->focusWidget(), review->show_answer_btn);
+    QCOMPARE(review->root->focusWidget(), button_of(review, "show_answer_btn"));
     for (int i = 0; i < 3; ++i) {
         key_event(review->root, QEvent::KeyRelease, Qt::Key_Space, true);
         key_event(review->root, QEvent::KeyPress, Qt::Key_Space, true);
@@ -353,13 +353,13 @@ void TestKeyboard::focusFollowsTheFlow() {
     for (bool review : {false, true}) {
         BaseQuizApp* app = open_window(review);
         QVERIFY(app);
-        QCOMPARE(app->root->focusWidget(), app->show_answer_btn);
+        QCOMPARE(app->root->focusWidget(), button_of(app, "show_answer_btn"));
         ::key(app->root, Qt::Key_Space);
-        QCOMPARE(app->root->focusWidget(), app->correct_btn);
+        QCOMPARE(app->root->focusWidget(), button_of(app, "correct_btn"));
         ::key(app->root, Qt::Key_X);
-        QCOMPARE(app->root->focusWidget(), app->next_btn);
+        QCOMPARE(app->root->focusWidget(), button_of(app, "next_btn"));
         ::key(app->root, Qt::Key_Return);
-        if (!review) QCOMPARE(app->root->focusWidget(), app->show_answer_btn);
+        if (!review) QCOMPARE(app->root->focusWidget(), button_of(app, "show_answer_btn"));
         close_all_windows();
     }
 }
@@ -368,11 +368,11 @@ void TestKeyboard::spaceKeepsItsMeaningOnOtherButtons() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     auto* quiz = static_cast<QuizApp*>(open_window(false));
-    quiz->toggle_theme_btn->setFocus();
+    button_of(quiz, "toggle_theme_btn")->setFocus();
     ::key(quiz->root, Qt::Key_Space);
     QVERIFY(quiz->dark_mode());
     QCOMPARE(state_of(*quiz), QStringLiteral("presented"));  // no reveal
-    quiz->show_answer_btn->setFocus();
+    button_of(quiz, "show_answer_btn")->setFocus();
     ::key(quiz->root, Qt::Key_Space);
     QCOMPARE(state_of(*quiz), QStringLiteral("revealed"));
 }
@@ -382,10 +382,10 @@ void TestKeyboard::tooltipsShowTheKeys() {
     ScopedDialogs dialogs;
     for (bool review : {false, true}) {
         BaseQuizApp* app = open_window(review);
-        QVERIFY(app->show_answer_btn->toolTip().contains("Space") && app->show_answer_btn->toolTip().contains("Enter"));
-        QVERIFY(app->next_btn->toolTip().contains("Space"));
-        QVERIFY(app->correct_btn->toolTip().contains("O") && app->correct_btn->toolTip().contains("←"));
-        QVERIFY(app->incorrect_btn->toolTip().contains("X") && app->incorrect_btn->toolTip().contains("→"));
+        QVERIFY(button_of(app, "show_answer_btn")->toolTip().contains("Space") && button_of(app, "show_answer_btn")->toolTip().contains("Enter"));
+        QVERIFY(button_of(app, "next_btn")->toolTip().contains("Space"));
+        QVERIFY(button_of(app, "correct_btn")->toolTip().contains("O") && button_of(app, "correct_btn")->toolTip().contains("←"));
+        QVERIFY(button_of(app, "incorrect_btn")->toolTip().contains("X") && button_of(app, "incorrect_btn")->toolTip().contains("→"));
         auto* play = app->root->findChild<QPushButton*>("play_audio_btn");
         QVERIFY(play && play->toolTip().contains("S"));
         close_all_windows();
@@ -409,31 +409,31 @@ void TestKeyboard::assistiveTechnologyReadsTheCard() {
     const auto description_of = [](QWidget* w) {
         return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
     };
-    for (QPushButton* b : {static_cast<QPushButton*>(quiz->show_answer_btn), static_cast<QPushButton*>(quiz->correct_btn),
-                           static_cast<QPushButton*>(quiz->incorrect_btn), static_cast<QPushButton*>(quiz->next_btn),
-                           static_cast<QPushButton*>(quiz->exit_btn), static_cast<QPushButton*>(quiz->stats_btn),
-                           static_cast<QPushButton*>(quiz->review_btn), static_cast<QPushButton*>(quiz->toggle_theme_btn),
-                           static_cast<QPushButton*>(quiz->play_audio_btn)}) {
+    for (QPushButton* b : {static_cast<QPushButton*>(button_of(quiz, "show_answer_btn")), static_cast<QPushButton*>(button_of(quiz, "correct_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "incorrect_btn")), static_cast<QPushButton*>(button_of(quiz, "next_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "exit_btn")), static_cast<QPushButton*>(button_of(quiz, "stats_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "review_btn")), static_cast<QPushButton*>(button_of(quiz, "toggle_theme_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "play_audio_btn"))}) {
         QCOMPARE(name_of(b), b->text());
         QVERIFY2(!description_of(b).isEmpty(), qPrintable(b->text()));
     }
-    QCOMPARE(name_of(quiz->question_label), QStringLiteral("Q1: w0（登録番号#1）"));
-    QVERIFY(!description_of(quiz->question_label).isEmpty());
-    QVERIFY(!description_of(quiz->answer_label).isEmpty());
+    QCOMPARE(name_of(label_of(quiz, "question_label")), QStringLiteral("Q1: w0（登録番号#1）"));
+    QVERIFY(!description_of(label_of(quiz, "question_label")).isEmpty());
+    QVERIFY(!description_of(label_of(quiz, "answer_label")).isEmpty());
 
     events.clear();
-    quiz->show_answer_btn->click();
-    QCOMPARE(name_of(quiz->answer_label), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
-    QVERIFY(events.contains({quiz->answer_label, QAccessible::NameChanged}));
+    button_of(quiz, "show_answer_btn")->click();
+    QCOMPARE(name_of(label_of(quiz, "answer_label")), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
+    QVERIFY(events.contains({label_of(quiz, "answer_label"), QAccessible::NameChanged}));
     events.clear();
-    quiz->correct_btn->click();
-    quiz->next_btn->click();
-    QVERIFY(events.contains({quiz->question_label, QAccessible::NameChanged}));
-    QCOMPARE(name_of(quiz->question_label), QStringLiteral("Q2: w1（登録番号#2）"));
+    button_of(quiz, "correct_btn")->click();
+    button_of(quiz, "next_btn")->click();
+    QVERIFY(events.contains({label_of(quiz, "question_label"), QAccessible::NameChanged}));
+    QCOMPARE(name_of(label_of(quiz, "question_label")), QStringLiteral("Q2: w1（登録番号#2）"));
 
     // The theme button's name follows its text.
-    quiz->toggle_theme_btn->click();
-    QCOMPARE(name_of(quiz->toggle_theme_btn), QStringLiteral("☀️ ライトモード"));
+    button_of(quiz, "toggle_theme_btn")->click();
+    QCOMPARE(name_of(button_of(quiz, "toggle_theme_btn")), QStringLiteral("☀️ ライトモード"));
     QAccessible::installUpdateHandler(nullptr);
     platform->setActive(false);
 }

@@ -66,17 +66,17 @@ void TestModules::unusableModulesAreToldAtThePress() {
     answer(*quiz, false);
     QVERIFY(dialogs->shown.isEmpty());
 
-    quiz->play_audio_btn->click();
+    button_of(quiz, "play_audio_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("音声エラー"));
     QVERIFY2(dialogs->shown[0].text.contains(dir.file("modules/libkelvarin_audio.so")), qPrintable(dialogs->shown[0].text));
 
-    quiz->stats_btn->click();
+    button_of(quiz, "stats_btn")->click();
     QCOMPARE(dialogs->shown.size(), 2);
     QCOMPARE(dialogs->shown[1].title, QStringLiteral("エラー"));
     QVERIFY2(dialogs->shown[1].text.contains(dir.file("modules/libkelvarin_chart.so")), qPrintable(dialogs->shown[1].text));
     // The quiz goes on.
-    quiz->next_btn->click();
+    button_of(quiz, "next_btn")->click();
     QCOMPARE(frame_state(*quiz), QStringLiteral("S---"));
     set_module_dir({});
 }
@@ -89,11 +89,11 @@ void TestModules::modulesServeThePresses() {
     load_audio_module();  // as after the first paint
     QVERIFY(mapped("libkelvarin_audio") && mapped("libflite") && mapped("libSDL2"));
     QVERIFY(!mapped("libQt6Charts"));
-    quiz->play_audio_btn->click();
+    button_of(quiz, "play_audio_btn")->click();
     QVERIFY2(dialogs->shown.isEmpty(), qPrintable(dialogs->shown.value(0).text));
     QVERIFY(audio_player().is_playing());
 
-    quiz->stats_btn->click();
+    button_of(quiz, "stats_btn")->click();
     QVERIFY2(dialogs->shown.isEmpty(), qPrintable(dialogs->shown.value(0).text));
     QVERIFY(mapped("libkelvarin_chart") && mapped("libQt6Charts"));
     // The chart's window: a graphics view of the module's making.

@@ -67,16 +67,16 @@ void TestQuizApp::firstStartPresentsTheFirstWord() {
     QuizApp* app = open_quiz(make_words(10));
     QCOMPARE(app->root->windowTitle(), QStringLiteral("Kelvarin"));
     QCOMPARE(app->root->size(), QSize(500, 580));
-    QCOMPARE(app->header_label->text(), QStringLiteral("📝 Kelvarin"));
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
-    QCOMPARE(app->answer_label->text(), QString());
+    QCOMPARE(label_of(app, "header_label")->text(), QStringLiteral("📝 Kelvarin"));
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(label_of(app, "answer_label")->text(), QString());
     QCOMPARE(frame_state(*app), QStringLiteral("S---"));
-    QVERIFY(!app->play_audio_btn->isEnabled());
-    for (QPushButton* b : {app->exit_btn, app->stats_btn, app->review_btn, app->toggle_theme_btn})
+    QVERIFY(!button_of(app, "play_audio_btn")->isEnabled());
+    for (QPushButton* b : {button_of(app, "exit_btn"), button_of(app, "stats_btn"), button_of(app, "review_btn"), button_of(app, "toggle_theme_btn")})
         QVERIFY2(b->isEnabled(), qPrintable(b->text()));
-    QCOMPARE(app->progress_bar->maximum(), 10);
-    QCOMPARE(app->progress_bar->value(), 1);
-    QCOMPARE(app->progress_bar->style_name(), QStringLiteral("Red.Horizontal.TProgressbar"));
+    QCOMPARE(bar_of(app)->maximum(), 10);
+    QCOMPARE(bar_of(app)->value(), 1);
+    QCOMPARE(bar_of(app)->style_name(), QStringLiteral("Red.Horizontal.TProgressbar"));
     QVERIFY(QFileInfo("Kelvarin").isDir());
     QVERIFY(!QFileInfo::exists(kProgress));
     QVERIFY(!QFileInfo::exists(kResults));
@@ -87,26 +87,26 @@ void TestQuizApp::oneWordThroughItsThreeStates() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* app = open_quiz(make_words(4));
-    app->show_answer_btn->click();
+    button_of(app, "show_answer_btn")->click();
     QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
-    QVERIFY(app->play_audio_btn->isEnabled());
-    QCOMPARE(app->answer_label->text(), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
+    QVERIFY(button_of(app, "play_audio_btn")->isEnabled());
+    QCOMPARE(label_of(app, "answer_label")->text(), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
 
-    app->incorrect_btn->click();
+    button_of(app, "incorrect_btn")->click();
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));
-    QVERIFY(app->play_audio_btn->isEnabled());
-    QCOMPARE(app->answer_label->text(), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
+    QVERIFY(button_of(app, "play_audio_btn")->isEnabled());
+    QCOMPARE(label_of(app, "answer_label")->text(), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
     QCOMPARE(read_bytes(kProgress), progress_text(1));
     const json::Value log = json::parse(read_bytes(kResults).toStdString());
     QCOMPARE(log.items().size(), std::size_t{1});
     QCOMPARE(*log.items()[0].find("word_data"), make_words(4)[0]);
     QVERIFY(!log.items()[0].find("correct")->as_bool());
 
-    app->next_btn->click();
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q2: w1（登録番号#2）"));
-    QCOMPARE(app->answer_label->text(), QString());
+    button_of(app, "next_btn")->click();
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q2: w1（登録番号#2）"));
+    QCOMPARE(label_of(app, "answer_label")->text(), QString());
     QCOMPARE(frame_state(*app), QStringLiteral("S---"));
-    QVERIFY(!app->play_audio_btn->isEnabled());
+    QVERIFY(!button_of(app, "play_audio_btn")->isEnabled());
     QVERIFY(dialogs->shown.isEmpty());
 }
 
@@ -131,17 +131,17 @@ void TestQuizApp::barColourFollowsShareDone() {
     QuizApp* app = open_quiz(make_words(10));
     for (int i = 1; i < presented; ++i) {
         answer(*app, i % 2 == 0);
-        app->next_btn->click();
+        button_of(app, "next_btn")->click();
     }
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q%1: w%2（登録番号#%1）").arg(presented).arg(presented - 1));
-    QCOMPARE(app->progress_bar->value(), presented);
-    app->layout->activate();
-    QCOMPARE(app->progress_bar->style_name(), style);
-    QCOMPARE(app->progress_bar->style_colors().bar, bar_colour);
-    QCOMPARE(app->progress_bar->style_colors().trough, QStringLiteral("white"));
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q%1: w%2（登録番号#%1）").arg(presented).arg(presented - 1));
+    QCOMPARE(bar_of(app)->value(), presented);
+    layout_of(app)->activate();
+    QCOMPARE(bar_of(app)->style_name(), style);
+    QCOMPARE(bar_of(app)->style_colors().bar, bar_colour);
+    QCOMPARE(bar_of(app)->style_colors().trough, QStringLiteral("white"));
     // As painted: the filled part in the bar colour, the rest in the white trough.
-    QCOMPARE(painted_color(app->progress_bar, 4), x11_color(bar_colour));
-    if (presented < 10) QCOMPARE(painted_color(app->progress_bar, app->progress_bar->width() - 4), x11_color("white"));
+    QCOMPARE(painted_color(bar_of(app), 4), x11_color(bar_colour));
+    if (presented < 10) QCOMPARE(painted_color(bar_of(app), bar_of(app)->width() - 4), x11_color("white"));
 }
 
 void TestQuizApp::afterTheLastWordTheQuizStartsAgain() {
@@ -149,25 +149,25 @@ void TestQuizApp::afterTheLastWordTheQuizStartsAgain() {
     ScopedDialogs dialogs;
     write_bytes(kProgress, progress_text(2));
     QuizApp* app = open_quiz(make_words(3));
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w2（登録番号#3）"));
-    QCOMPARE(app->progress_bar->value(), 3);
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w2（登録番号#3）"));
+    QCOMPARE(bar_of(app)->value(), 3);
     answer(*app, true);
     QCOMPARE(read_bytes(kProgress), progress_text(3));
 
     QString shown_under_notice;
-    dialogs->while_open = [&](const RecordedDialog&) { shown_under_notice = app->question_label->text(); };
-    app->next_btn->click();
+    dialogs->while_open = [&](const RecordedDialog&) { shown_under_notice = label_of(app, "question_label")->text(); };
+    button_of(app, "next_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("お知らせ"));
     QCOMPARE(dialogs->shown[0].text, QStringLiteral("すべての問題が終了しました！最初の問題に戻ります。"));
     QCOMPARE(shown_under_notice, QStringLiteral("Q1: w2（登録番号#3）"));
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
-    QCOMPARE(app->progress_bar->value(), 1);
-    QCOMPARE(app->progress_bar->style_name(), QStringLiteral("Red.Horizontal.TProgressbar"));
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(bar_of(app)->value(), 1);
+    QCOMPARE(bar_of(app)->style_name(), QStringLiteral("Red.Horizontal.TProgressbar"));
     answer(*app, true);
-    app->next_btn->click();
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q2: w1（登録番号#2）"));
+    button_of(app, "next_btn")->click();
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q2: w1（登録番号#2）"));
 }
 
 void TestQuizApp::savedIndexAtOrPastTheEndWrapsWhileBuilding_data() {
@@ -184,8 +184,8 @@ void TestQuizApp::savedIndexAtOrPastTheEndWrapsWhileBuilding() {
     QuizApp* app = open_quiz(make_words(10));
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("お知らせ"));
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
-    QCOMPARE(app->progress_bar->value(), 1);
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(bar_of(app)->value(), 1);
 }
 
 void TestQuizApp::resumesAtTheSavedIndex() {
@@ -193,8 +193,8 @@ void TestQuizApp::resumesAtTheSavedIndex() {
     ScopedDialogs dialogs;
     write_bytes(kProgress, progress_text(3));
     QuizApp* app = open_quiz(make_words(10));
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w3（登録番号#4）"));
-    QCOMPARE(app->progress_bar->value(), 4);
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w3（登録番号#4）"));
+    QCOMPARE(bar_of(app)->value(), 4);
     QVERIFY(dialogs->shown.isEmpty());
 }
 
@@ -220,13 +220,13 @@ void TestQuizApp::leavingSavesThePositionOfTheWordOnShow() {
     int bar_under_farewell = -1;
     bool window_open_under_farewell = false;
     dialogs->while_open = [&](const RecordedDialog&) {
-        bar_under_farewell = app->progress_bar->value();
+        bar_under_farewell = bar_of(app)->value();
         window_open_under_farewell = root->isVisible();
     };
     if (by_close_button)
         root->close();
     else
-        app->exit_btn->click();
+        button_of(app, "exit_btn")->click();
 
     QCOMPARE(read_bytes(kProgress), progress_text(5));  // the word on show comes again
     QCOMPARE(dialogs->shown.size(), 1);
@@ -259,7 +259,7 @@ void TestQuizApp::unreadableLogKeepsTheAnswerOpen() {
 
     // Once the learner repairs the file, the same answer can be given again.
     write_bytes(kResults, "[]");
-    app->correct_btn->click();
+    button_of(app, "correct_btn")->click();
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));
     QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{1});
 }
@@ -272,18 +272,18 @@ void TestQuizApp::plainFileNamedLikeTheDataFolder() {
     write_bytes("Kelvarin", "in the way");
     QuizApp* app = open_quiz(make_words(3));
     QVERIFY(dialogs->shown.isEmpty());
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
-    app->show_answer_btn->click();
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    button_of(app, "show_answer_btn")->click();
     QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
-    app->toggle_theme_btn->click();
+    button_of(app, "toggle_theme_btn")->click();
     QVERIFY(app->dark_mode());
-    app->review_btn->click();
-    app->stats_btn->click();
+    button_of(app, "review_btn")->click();
+    button_of(app, "stats_btn")->click();
     QCOMPARE(dialogs->shown.size(), 2);
     QCOMPARE(dialogs->shown[0].text, QStringLiteral("最近の間違いはありません。"));
     QCOMPARE(dialogs->shown[1].text, QStringLiteral("まだ記録がありません。"));
 
-    app->correct_btn->click();
+    button_of(app, "correct_btn")->click();
     QCOMPARE(dialogs->shown.size(), 3);
     QCOMPARE(dialogs->shown[2].kind, QStringLiteral("error"));
     QCOMPARE(dialogs->shown[2].title, QStringLiteral("エラー"));
@@ -294,7 +294,7 @@ void TestQuizApp::plainFileNamedLikeTheDataFolder() {
 
     // Leaving cannot save either: the learner is asked, not told "saved".
     dialogs->go_on = true;
-    app->exit_btn->click();
+    button_of(app, "exit_btn")->click();
     QCOMPARE(dialogs->shown.size(), 4);
     QCOMPARE(dialogs->shown[3].kind, QStringLiteral("question"));
     QVERIFY(!dialogs->shown[3].text.contains("進捗を保存しました"));
@@ -327,7 +327,7 @@ void TestQuizApp::leavingWhenThePositionCannotBeSaved() {
         if (by_close_button)
             root->close();
         else
-            app->exit_btn->click();
+            button_of(app, "exit_btn")->click();
         flush_deletes();
     };
     leave();
@@ -343,8 +343,8 @@ void TestQuizApp::leavingWhenThePositionCannotBeSaved() {
     }
     // Back in the quiz, as it was; once there is room, leaving saves and says so.
     QVERIFY(!root.isNull() && root->isVisible());
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: w1（登録番号#2）"));
-    QCOMPARE(app->progress_bar->value(), 2);
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w1（登録番号#2）"));
+    QCOMPARE(bar_of(app)->value(), 2);
     QVERIFY(QDir().rmdir(kProgress));
     leave();
     QCOMPARE(dialogs->shown.size(), 2);
@@ -364,7 +364,7 @@ void TestQuizApp::progressThatCannotBeSavedNeverDoublesAnAnswer() {
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
     QVERIFY2(dialogs->shown[0].text.contains("進捗ファイル"), qPrintable(dialogs->shown[0].text));
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));  // the answer is taken once
-    app->correct_btn->click();
+    button_of(app, "correct_btn")->click();
     QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{1});
     QVERIFY(QFileInfo(kProgress).isDir());
 }
@@ -373,28 +373,28 @@ void TestQuizApp::singleIncompleteRecord() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* app = open_quiz({json::parse(R"({"word": "solo"})")});
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: solo（登録番号#?）"));
-    QCOMPARE(app->progress_bar->value(), 1);
-    QCOMPARE(app->progress_bar->style_name(), QStringLiteral("Green.Horizontal.TProgressbar"));
-    app->show_answer_btn->click();
-    QCOMPARE(app->answer_label->text(), QStringLiteral("意味: \n派生語: \n例文: "));
-    app->correct_btn->click();
-    app->next_btn->click();
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: solo（登録番号#?）"));
+    QCOMPARE(bar_of(app)->value(), 1);
+    QCOMPARE(bar_of(app)->style_name(), QStringLiteral("Green.Horizontal.TProgressbar"));
+    button_of(app, "show_answer_btn")->click();
+    QCOMPARE(label_of(app, "answer_label")->text(), QStringLiteral("意味: \n派生語: \n例文: "));
+    button_of(app, "correct_btn")->click();
+    button_of(app, "next_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("お知らせ"));
-    QCOMPARE(app->question_label->text(), QStringLiteral("Q1: solo（登録番号#?）"));
+    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: solo（登録番号#?）"));
 }
 
 void TestQuizApp::markButtonsSitFiftyPixelsFromTheEdges() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* app = open_quiz(make_words(3));
-    app->layout->activate();
+    layout_of(app)->activate();
     int mark_centre_y = 0;
     const auto check_column = [&] {
-        const QRect show = app->show_answer_btn->geometry();
-        const QRect correct = app->correct_btn->geometry();
-        const QRect incorrect = app->incorrect_btn->geometry();
+        const QRect show = button_of(app, "show_answer_btn")->geometry();
+        const QRect correct = button_of(app, "correct_btn")->geometry();
+        const QRect incorrect = button_of(app, "incorrect_btn")->geometry();
         QCOMPARE(correct.left(), 50);
         QCOMPARE(incorrect.right() + 1, 500 - 50);
         // Halfway down what remains below "答えを見る" and its 10 px margin.
@@ -406,9 +406,9 @@ void TestQuizApp::markButtonsSitFiftyPixelsFromTheEdges() {
         const int column_right = incorrect.left() - 50;
         const int column_centre = (column_left + column_right) / 2;
         QWidget* previous = nullptr;
-        for (QWidget* w : std::initializer_list<QWidget*>{app->next_btn, app->exit_btn, app->stats_btn,
-                                                          app->review_btn, app->toggle_theme_btn,
-                                                          app->play_audio_btn, app->progress_bar}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{button_of(app, "next_btn"), button_of(app, "exit_btn"), button_of(app, "stats_btn"),
+                                                          button_of(app, "review_btn"), button_of(app, "toggle_theme_btn"),
+                                                          button_of(app, "play_audio_btn"), bar_of(app)}) {
             QVERIFY2(qAbs(w->geometry().center().x() - column_centre) <= 1,
                      qPrintable(QStringLiteral("%1 centred at %2, column centre %3")
                                     .arg(w->objectName(), QString::number(w->geometry().center().x()),
@@ -417,9 +417,9 @@ void TestQuizApp::markButtonsSitFiftyPixelsFromTheEdges() {
             previous = w;
         }
         // The bar asks for 300 px and is narrowed to the column.
-        QCOMPARE(app->progress_bar->width(), std::min(300, column_right - column_left));
-        QVERIFY(app->next_btn->geometry().top() >= remaining_top);
-        QVERIFY(app->next_btn->geometry().top() <= remaining_top + 10);
+        QCOMPARE(bar_of(app)->width(), std::min(300, column_right - column_left));
+        QVERIFY(button_of(app, "next_btn")->geometry().top() >= remaining_top);
+        QVERIFY(button_of(app, "next_btn")->geometry().top() <= remaining_top + 10);
         mark_centre_y = correct.center().y();
     };
     check_column();
@@ -427,16 +427,16 @@ void TestQuizApp::markButtonsSitFiftyPixelsFromTheEdges() {
     const int before = mark_centre_y;
     // Widened, the window gives the bar its whole 300 px.
     app->root->resize(800, 580);
-    app->layout->activate();
-    QCOMPARE(app->progress_bar->width(), 300);
-    QCOMPARE(app->incorrect_btn->geometry().right() + 1, 800 - 50);
+    layout_of(app)->activate();
+    QCOMPARE(bar_of(app)->width(), 300);
+    QCOMPARE(button_of(app, "incorrect_btn")->geometry().right() + 1, 800 - 50);
     app->root->resize(500, 580);
-    app->layout->activate();
-    app->show_answer_btn->click();
+    layout_of(app)->activate();
+    button_of(app, "show_answer_btn")->click();
     QCoreApplication::processEvents();  // the frame passes its new size up
-    app->layout->activate();
-    QVERIFY(app->answer_frame->height() > 20);
-    QCOMPARE(app->answer_frame->size(), app->answer_label->size());
+    layout_of(app)->activate();
+    QVERIFY(part_of(app, "answer_frame")->height() > 20);
+    QCOMPARE(part_of(app, "answer_frame")->size(), label_of(app, "answer_label")->size());
     check_column();
     if (QTest::currentTestFailed()) return;
     QVERIFY(mark_centre_y > before);  // the taller answer pushes everything below it down
@@ -451,20 +451,20 @@ void TestQuizApp::widgetsWearTheirColours() {
         QString bg, fg, active;
     };
     const QList<Expect> expected = {
-        {app->header_label->colors(), "honeydew", "dark green", ""},
-        {app->sub_label->colors(), "honeydew", "", ""},
-        {app->question_label->colors(), "honeydew", "", ""},
-        {app->answer_label->colors(), "honeydew", "", ""},
-        {app->show_answer_btn->colors(), "light blue", "", ""},
-        {app->correct_btn->colors(), "light green", "white", "dark green"},
-        {app->incorrect_btn->colors(), "tomato", "white", "firebrick"},
-        {app->next_btn->colors(), "light yellow", "", ""},
-        {app->exit_btn->colors(), "gray90", "", ""},
-        {app->stats_btn->colors(), "light cyan", "", ""},
-        {app->review_btn->colors(), "light pink", "", ""},
-        {app->toggle_theme_btn->colors(), "light gray", "", ""},
-        {app->play_audio_btn->colors(), "light cyan", "", ""},
-        {app->audio_status_label->colors(), "honeydew", "green", ""},
+        {label_of(app, "header_label")->colors(), "honeydew", "dark green", ""},
+        {label_of(app, "sub_label")->colors(), "honeydew", "", ""},
+        {label_of(app, "question_label")->colors(), "honeydew", "", ""},
+        {label_of(app, "answer_label")->colors(), "honeydew", "", ""},
+        {button_of(app, "show_answer_btn")->colors(), "light blue", "", ""},
+        {button_of(app, "correct_btn")->colors(), "light green", "white", "dark green"},
+        {button_of(app, "incorrect_btn")->colors(), "tomato", "white", "firebrick"},
+        {button_of(app, "next_btn")->colors(), "light yellow", "", ""},
+        {button_of(app, "exit_btn")->colors(), "gray90", "", ""},
+        {button_of(app, "stats_btn")->colors(), "light cyan", "", ""},
+        {button_of(app, "review_btn")->colors(), "light pink", "", ""},
+        {button_of(app, "toggle_theme_btn")->colors(), "light gray", "", ""},
+        {button_of(app, "play_audio_btn")->colors(), "light cyan", "", ""},
+        {label_of(app, "audio_status_label")->colors(), "honeydew", "green", ""},
     };
     for (const Expect& e : expected) {
         QCOMPARE(e.colors.background, e.bg);
@@ -472,18 +472,18 @@ void TestQuizApp::widgetsWearTheirColours() {
         QCOMPARE(e.colors.active_background, e.active);
     }
     // Painted, not just named: X11's gray90 and honeydew, which Qt itself does not know.
-    QCOMPARE(painted_color(app->exit_btn, 4), x11_color("gray90"));
+    QCOMPARE(painted_color(button_of(app, "exit_btn"), 4), x11_color("gray90"));
     QCOMPARE(painted_color(app->root, 2), QColor(0xF0, 0xFF, 0xF0));
-    QCOMPARE(app->header_label->font().pointSize(), 14);
-    QVERIFY(app->header_label->font().bold());
-    QCOMPARE(app->header_label->font().families().first(), QStringLiteral("Arial"));
-    QCOMPARE(app->question_label->font().pointSize(), 16);
-    QCOMPARE(app->sub_label->font().pointSize(), 10);
-    QCOMPARE(app->next_btn->text(), QStringLiteral("🌱 次の問題へ"));
-    QCOMPARE(app->stats_btn->text(), QStringLiteral("📊 統計を見る"));
-    QCOMPARE(app->review_btn->text(), QStringLiteral("🔁 復習モード"));
-    QCOMPARE(app->toggle_theme_btn->text(), QStringLiteral("🌙 ダークモード"));
-    QCOMPARE(app->play_audio_btn->text(), QStringLiteral("🔊 英語音声を聞く"));
+    QCOMPARE(label_of(app, "header_label")->font().pointSize(), 14);
+    QVERIFY(label_of(app, "header_label")->font().bold());
+    QCOMPARE(label_of(app, "header_label")->font().families().first(), QStringLiteral("Arial"));
+    QCOMPARE(label_of(app, "question_label")->font().pointSize(), 16);
+    QCOMPARE(label_of(app, "sub_label")->font().pointSize(), 10);
+    QCOMPARE(button_of(app, "next_btn")->text(), QStringLiteral("🌱 次の問題へ"));
+    QCOMPARE(button_of(app, "stats_btn")->text(), QStringLiteral("📊 統計を見る"));
+    QCOMPARE(button_of(app, "review_btn")->text(), QStringLiteral("🔁 復習モード"));
+    QCOMPARE(button_of(app, "toggle_theme_btn")->text(), QStringLiteral("🌙 ダークモード"));
+    QCOMPARE(button_of(app, "play_audio_btn")->text(), QStringLiteral("🔊 英語音声を聞く"));
 }
 
 void TestQuizApp::narrowLabelsShowTheMiddleOfTheirText_data() {
@@ -507,17 +507,17 @@ void TestQuizApp::narrowLabelsShowTheMiddleOfTheirText() {
     QuizApp* quiz = open_quiz(load_words());
     BaseQuizApp* app = quiz;
     if (review) {
-        quiz->review_btn->click();
+        button_of(quiz, "review_btn")->click();
         app = current_quiz<ReviewApp>();
         QVERIFY(app);
     }
-    app->show_answer_btn->click();
-    QLabel* shown = label == "answer" ? static_cast<QLabel*>(app->answer_label) : app->question_label;
+    button_of(app, "show_answer_btn")->click();
+    QLabel* shown = label == "answer" ? static_cast<QLabel*>(label_of(app, "answer_label")) : label_of(app, "question_label");
 
     // A narrow window narrows the label below its text.
     app->root->resize(260, 580);
     QCoreApplication::processEvents();
-    app->layout->activate();
+    layout_of(app)->activate();
     const int width = shown->width();
     const int full = shown->sizeHint().width();
     QVERIFY2(width < full - 40, qPrintable(QStringLiteral("%1 of %2 px").arg(width).arg(full)));

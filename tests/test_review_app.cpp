@@ -25,7 +25,7 @@ std::size_t log_size() { return json::parse(read_bytes(kResults).toStdString()).
 // Opens the normal quiz on the word list in the working directory and
 // switches to the review with its button.
 ReviewApp* open_review(QuizApp* quiz) {
-    quiz->review_btn->click();
+    button_of(quiz, "review_btn")->click();
     return current_quiz<ReviewApp>();
 }
 
@@ -67,19 +67,19 @@ void TestReviewApp::oneWordAnsweredRightAtOnce() {
     flush_deletes();
     QVERIFY(normal_root.isNull());
     QCOMPARE(review->root->windowTitle(), QStringLiteral("Kelvarin（復習モード）"));
-    QCOMPARE(review->header_label->text(), QStringLiteral("🔁 復習モード"));
-    QCOMPARE(review->sub_label->text(), QStringLiteral("間違えた単語をもう一度確認しましょう"));
-    QCOMPARE(review->question_label->text(), QStringLiteral("Q1: w2（登録番号#3）"));
+    QCOMPARE(label_of(review, "header_label")->text(), QStringLiteral("🔁 復習モード"));
+    QCOMPARE(label_of(review, "sub_label")->text(), QStringLiteral("間違えた単語をもう一度確認しましょう"));
+    QCOMPARE(label_of(review, "question_label")->text(), QStringLiteral("Q1: w2（登録番号#3）"));
     QCOMPARE(frame_state(*review), QStringLiteral("S---"));
-    QVERIFY(!review->play_audio_btn->isEnabled());
-    QCOMPARE(review->progress_bar->maximum(), 1);
-    QCOMPARE(review->progress_bar->value(), 0);
+    QVERIFY(!button_of(review, "play_audio_btn")->isEnabled());
+    QCOMPARE(bar_of(review)->maximum(), 1);
+    QCOMPARE(bar_of(review)->value(), 0);
 
-    review->show_answer_btn->click();
-    QVERIFY(review->play_audio_btn->isEnabled());
-    review->correct_btn->click();
+    button_of(review, "show_answer_btn")->click();
+    QVERIFY(button_of(review, "play_audio_btn")->isEnabled());
+    button_of(review, "correct_btn")->click();
     QCOMPARE(frame_state(*review), QStringLiteral("---N"));
-    review->next_btn->click();
+    button_of(review, "next_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("復習完了"));
@@ -87,7 +87,7 @@ void TestReviewApp::oneWordAnsweredRightAtOnce() {
     flush_deletes();
     QuizApp* back = current_quiz<QuizApp>();
     QVERIFY(back);
-    QCOMPARE(back->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(label_of(back, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
     QCOMPARE(log_size(), std::size_t{2});
 }
 
@@ -101,9 +101,9 @@ void TestReviewApp::wrongAnswersComeBackPassAfterPass() {
     QVERIFY(review);
     QStringList shown;
     for (bool correct : {false, false, true, true}) {
-        shown << review->question_label->text();
+        shown << label_of(review, "question_label")->text();
         answer(*review, correct);
-        review->next_btn->click();
+        button_of(review, "next_btn")->click();
     }
     QCOMPARE(shown, (QStringList{"Q1: w0（登録番号#1）", "Q2: w1（登録番号#2）", "Q3: w0（登録番号#1）",
                                  "Q4: w1（登録番号#2）"}));
@@ -141,16 +141,16 @@ void TestReviewApp::barShowsTheShareCleared() {
     for (int i = 0; i < start; ++i) miss(words, {i});
     ReviewApp* review = open_review(open_quiz(load_words()));
     QVERIFY(review);
-    QCOMPARE(review->progress_bar->maximum(), start);
+    QCOMPARE(bar_of(review)->maximum(), start);
     // Clear some, and miss one on the way, which clears nothing.
     answer(*review, false);
-    review->next_btn->click();
+    button_of(review, "next_btn")->click();
     for (int i = 0; i < cleared; ++i) {
         answer(*review, true);
-        review->next_btn->click();
+        button_of(review, "next_btn")->click();
     }
-    QCOMPARE(review->progress_bar->value(), cleared);
-    QCOMPARE(review->progress_bar->style_name(), style);
+    QCOMPARE(bar_of(review)->value(), cleared);
+    QCOMPARE(bar_of(review)->style_name(), style);
     QCOMPARE(review->correct_count() + static_cast<long long>(review->words().size()), static_cast<long long>(start));
 }
 
@@ -185,11 +185,11 @@ void TestReviewApp::switchingBackAndForthKeepsOneWindow() {
     for (int round = 0; round < 6; ++round) {
         QuizApp* quiz = current_quiz<QuizApp>();
         QVERIFY2(quiz, qPrintable(QStringLiteral("round %1").arg(round)));
-        quiz->review_btn->click();
+        button_of(quiz, "review_btn")->click();
         QCOMPARE(live_quiz_windows().size(), 1);
         ReviewApp* review = current_quiz<ReviewApp>();
         QVERIFY(review);
-        if (round % 2) review->root->close(); else review->exit_btn->click();
+        if (round % 2) review->root->close(); else button_of(review, "exit_btn")->click();
         QCOMPARE(live_quiz_windows().size(), 1);
         flush_deletes();
         int quiz_windows = 0;
@@ -215,15 +215,15 @@ void TestReviewApp::reviewNeverMovesTheNormalQuiz() {
     miss(words, {4});
     save_progress(1);
     QuizApp* quiz = open_quiz(load_words());
-    quiz->show_answer_btn->click();
-    if (answered_before_switch) quiz->correct_btn->click();
+    button_of(quiz, "show_answer_btn")->click();
+    if (answered_before_switch) button_of(quiz, "correct_btn")->click();
     const QByteArray progress = read_bytes(kProgress);
     ReviewApp* review = open_review(quiz);
     QVERIFY(review);
     answer(*review, false);
-    review->next_btn->click();
+    button_of(review, "next_btn")->click();
     answer(*review, true);
-    review->next_btn->click();  // completes the review
+    button_of(review, "next_btn")->click();  // completes the review
     QCOMPARE(read_bytes(kProgress), progress);
     QuizApp* back = current_quiz<QuizApp>();
     QVERIFY(back);
@@ -241,16 +241,16 @@ void TestReviewApp::lastWordBeforeTheSwitchWrapsOnReturn() {
     answer(*quiz, false);  // the last word, missed: progress now 3
     ReviewApp* review = open_review(quiz);
     QVERIFY(review);
-    review->exit_btn->click();
+    button_of(review, "exit_btn")->click();
     QCOMPARE(dialogs->shown.size(), 2);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("終了"));
     QCOMPARE(dialogs->shown[1].title, QStringLiteral("お知らせ"));
     QuizApp* back = current_quiz<QuizApp>();
     QVERIFY(back);
-    QCOMPARE(back->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(label_of(back, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
     answer(*back, true);
-    back->next_btn->click();
-    QCOMPARE(back->question_label->text(), QStringLiteral("Q2: w1（登録番号#2）"));
+    button_of(back, "next_btn")->click();
+    QCOMPARE(label_of(back, "question_label")->text(), QStringLiteral("Q2: w1（登録番号#2）"));
     QCOMPARE(dialogs->shown.size(), 2);
 }
 
@@ -261,21 +261,21 @@ void TestReviewApp::noRecentMistakesLeavesTheWindowAsItWas() {
     write_word_list(words);
     save_result(words[0], true);
     QuizApp* quiz = open_quiz(load_words());
-    quiz->show_answer_btn->click();
-    quiz->toggle_theme_btn->click();
-    const QString answer_before = quiz->answer_label->text();
-    quiz->review_btn->click();
+    button_of(quiz, "show_answer_btn")->click();
+    button_of(quiz, "toggle_theme_btn")->click();
+    const QString answer_before = label_of(quiz, "answer_label")->text();
+    button_of(quiz, "review_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("復習モード"));
     QCOMPARE(dialogs->shown[0].text, QStringLiteral("最近の間違いはありません。"));
     flush_deletes();
     QCOMPARE(current_quiz<QuizApp>(), quiz);
-    QCOMPARE(quiz->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
-    QCOMPARE(quiz->answer_label->text(), answer_before);
+    QCOMPARE(label_of(quiz, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    QCOMPARE(label_of(quiz, "answer_label")->text(), answer_before);
     QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
     QVERIFY(quiz->dark_mode());
-    QCOMPARE(quiz->toggle_theme_btn->text(), QStringLiteral("☀️ ライトモード"));
+    QCOMPARE(button_of(quiz, "toggle_theme_btn")->text(), QStringLiteral("☀️ ライトモード"));
 }
 
 void TestReviewApp::unreadableLogKeepsTheReviewAnswerOpen() {
@@ -309,7 +309,7 @@ void TestReviewApp::missingWordListOnReturnEndsWithNoWindow() {
     QVERIFY(review);
     QVERIFY(QFile::remove("premium_words.json"));
     StderrCapture err;
-    review->exit_btn->click();
+    button_of(review, "exit_btn")->click();
     QVERIFY(err.text().startsWith("ERROR:root:"));
     QCOMPARE(dialogs->shown.size(), 2);
     QCOMPARE(dialogs->shown[1].title, QStringLiteral("エラー"));

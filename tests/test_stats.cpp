@@ -203,7 +203,7 @@ void TestStats::noLogShowsTheDialogAndNoChart() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* quiz = open_quiz(make_words(3));
-    quiz->stats_btn->click();
+    button_of(quiz, "stats_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("統計"));
@@ -223,7 +223,7 @@ void TestStats::chartShowsThreeDays() {
                                   {"2026-12-05T08:00:03", true},
                                   {"2026-12-05T08:00:04", true}}));
     QuizApp* quiz = open_quiz(make_words(3));
-    quiz->stats_btn->click();
+    button_of(quiz, "stats_btn")->click();
     QVERIFY(dialogs->shown.isEmpty());
     const QList<QChartView*> views = chart_windows_open();
     QCOMPARE(views.size(), 1);
@@ -272,7 +272,7 @@ void TestStats::chartShowsThreeDays() {
 
     // A further press is a further window, read afresh.
     save_result(make_words(1)[0], true);
-    quiz->stats_btn->click();
+    button_of(quiz, "stats_btn")->click();
     QCOMPARE(chart_windows_open().size(), 2);
 }
 
@@ -298,7 +298,7 @@ void TestStats::unusableLogIsReportedAndLeftAlone() {
     const QByteArray log = R"([{"word_data": {"word": "a"}, "correct": true}])";
     write_bytes(kResults, log);
     QuizApp* quiz = open_quiz(make_words(3));
-    quiz->stats_btn->click();
+    button_of(quiz, "stats_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].kind, QStringLiteral("error"));
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
@@ -315,14 +315,14 @@ void TestStats::chartsCloseWithTheProgram() {
     write_word_list(words);
     save_result(words[0], false);
     QuizApp* quiz = open_quiz(load_words());
-    quiz->stats_btn->click();
+    button_of(quiz, "stats_btn")->click();
     QCOMPARE(chart_windows_open().size(), 1);
     // The chart stays open through a switch to the review and back.
-    quiz->review_btn->click();
-    current_quiz<ReviewApp>()->exit_btn->click();
+    button_of(quiz, "review_btn")->click();
+    button_of(current_quiz<ReviewApp>(), "exit_btn")->click();
     QCOMPARE(chart_windows_open().size(), 1);
     // Quitting the normal quiz closes it.
-    current_quiz<QuizApp>()->exit_btn->click();
+    button_of(current_quiz<QuizApp>(), "exit_btn")->click();
     QVERIFY(chart_windows_open().isEmpty());
 }
 

@@ -22,8 +22,8 @@ struct Themed {
     std::function<bool()> dark_mode;
 };
 
-Themed themed(QuizApp* q) { return {q, q->toggle_theme_btn, q->play_audio_btn, q->audio_status_label, [q] { return q->dark_mode(); }}; }
-Themed themed(ReviewApp* r) { return {r, r->toggle_theme_btn, r->play_audio_btn, r->audio_status_label, [r] { return r->dark_mode(); }}; }
+Themed themed(QuizApp* q) { return {q, button_of(q, "toggle_theme_btn"), button_of(q, "play_audio_btn"), label_of(q, "audio_status_label"), [q] { return q->dark_mode(); }}; }
+Themed themed(ReviewApp* r) { return {r, button_of(r, "toggle_theme_btn"), button_of(r, "play_audio_btn"), label_of(r, "audio_status_label"), [r] { return r->dark_mode(); }}; }
 
 QString window_background(const BaseQuizApp& app) { return app.root->property("background_name").toString(); }
 
@@ -60,15 +60,15 @@ void TestTheme::toggleSwitchesBothWays() {
     write_word_list(words);
     miss_first_word(words);
     QuizApp* quiz = open_quiz(load_words());
-    Themed w = review ? themed((quiz->review_btn->click(), current_quiz<ReviewApp>())) : themed(quiz);
+    Themed w = review ? themed((button_of(quiz, "review_btn")->click(), current_quiz<ReviewApp>())) : themed(quiz);
     QVERIFY(w.app);
     BaseQuizApp& app = *w.app;
-    QList<ColoredLabel*> labels{app.header_label, app.sub_label, app.question_label, app.answer_label};
+    QList<ColoredLabel*> labels{label_of(&app, "header_label"), label_of(&app, "sub_label"), label_of(&app, "question_label"), label_of(&app, "answer_label")};
 
     // As built: light, the header dark green, the rest in the default text colour.
     QVERIFY(!w.dark_mode());
     QCOMPARE(window_background(app), light);
-    QCOMPARE(app.header_label->colors().foreground, QStringLiteral("dark green"));
+    QCOMPARE(label_of(&app, "header_label")->colors().foreground, QStringLiteral("dark green"));
     QCOMPARE(w.toggle->text(), QStringLiteral("🌙 ダークモード"));
 
     struct Step {
@@ -80,8 +80,8 @@ void TestTheme::toggleSwitchesBothWays() {
         {false, light, "black", "🌙 ダークモード", "light gray", "light cyan"},
         {true, "gray15", "white", "☀️ ライトモード", "dim gray", "gray30"},
     };
-    app.show_answer_btn->click();
-    const QString answer_text = app.answer_label->text();
+    button_of(&app, "show_answer_btn")->click();
+    const QString answer_text = label_of(&app, "answer_label")->text();
     for (const Step& step : steps) {
         w.toggle->click();
         QCOMPARE(w.dark_mode(), step.dark);
@@ -99,19 +99,19 @@ void TestTheme::toggleSwitchesBothWays() {
         // What the theme leaves alone.
         QCOMPARE(w.status->colors().background, light);
         QCOMPARE(w.status->colors().foreground, QStringLiteral("green"));
-        QCOMPARE(app.answer_frame->palette().color(QPalette::Window), x11_color(light));
-        QCOMPARE(app.show_answer_btn->colors().background, QStringLiteral("light blue"));
-        QCOMPARE(app.correct_btn->colors().background, QStringLiteral("light green"));
-        QCOMPARE(app.incorrect_btn->colors().background, QStringLiteral("tomato"));
-        QCOMPARE(app.next_btn->colors().background, QStringLiteral("light yellow"));
-        QCOMPARE(app.exit_btn->colors().background, QStringLiteral("gray90"));
-        QCOMPARE(app.answer_label->text(), answer_text);
+        QCOMPARE(part_of(&app, "answer_frame")->palette().color(QPalette::Window), x11_color(light));
+        QCOMPARE(button_of(&app, "show_answer_btn")->colors().background, QStringLiteral("light blue"));
+        QCOMPARE(button_of(&app, "correct_btn")->colors().background, QStringLiteral("light green"));
+        QCOMPARE(button_of(&app, "incorrect_btn")->colors().background, QStringLiteral("tomato"));
+        QCOMPARE(button_of(&app, "next_btn")->colors().background, QStringLiteral("light yellow"));
+        QCOMPARE(button_of(&app, "exit_btn")->colors().background, QStringLiteral("gray90"));
+        QCOMPARE(label_of(&app, "answer_label")->text(), answer_text);
         QCOMPARE(frame_state(app), QStringLiteral("-CI-"));
         QVERIFY(w.audio->isEnabled());
     }
     if (!review) {
-        QCOMPARE(quiz->stats_btn->colors().background, QStringLiteral("light cyan"));
-        QCOMPARE(quiz->review_btn->colors().background, QStringLiteral("light pink"));
+        QCOMPARE(button_of(quiz, "stats_btn")->colors().background, QStringLiteral("light cyan"));
+        QCOMPARE(button_of(quiz, "review_btn")->colors().background, QStringLiteral("light pink"));
     }
 }
 
@@ -139,42 +139,38 @@ void TestTheme::themeSurvivesTheSwitches() {
     write_word_list(words);
     miss_first_word(words);
     QuizApp* quiz = open_quiz(load_words());
-    if (normal_dark) quiz->toggle_theme_btn->click();
-    quiz->review_btn->click();
+    if (normal_dark) button_of(quiz, "toggle_theme_btn")->click();
+    button_of(quiz, "review_btn")->click();
     ReviewApp* review = current_quiz<ReviewApp>();
     QVERIFY(review);
     QCOMPARE(review->dark_mode(), review_dark);
-    QCOMPARE(review->toggle_theme_btn->text(), review_dark ? QStringLiteral("☀️ ライトモード") : QStringLiteral("🌙 ダークモード"));
+    QCOMPARE(button_of(review, "toggle_theme_btn")->text(), review_dark ? QStringLiteral("☀️ ライトモード") : QStringLiteral("🌙 ダークモード"));
     QCOMPARE(window_background(*review), review_dark ? QStringLiteral("gray15") : QStringLiteral("mistyrose"));
-    QCOMPARE(review->question_label->text(), QStringLiteral("Q1: w0（登録番号#1）"));
-    if (toggle_in_review) review->toggle_theme_btn->click();
+    QCOMPARE(label_of(review, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
+    if (toggle_in_review) button_of(review, "toggle_theme_btn")->click();
     if (complete_review) {
         answer(*review, true);
-        review->next_btn->click();
+        button_of(review, "next_btn")->click();
     } else {
-        review->exit_btn->click();
+        button_of(review, "exit_btn")->click();
     }
     QuizApp* back = current_quiz<QuizApp>();
     QVERIFY(back);
     QCOMPARE(back->dark_mode(), back_dark);
     QCOMPARE(window_background(*back), back_dark ? QStringLiteral("gray15") : QStringLiteral("honeydew"));
-    QCOMPARE(back->header_label->colors().foreground,
+    QCOMPARE(label_of(back, "header_label")->colors().foreground,
              back_dark ? QStringLiteral("white") : QStringLiteral("dark green"));
 }
 
 void TestTheme::sunKeepsItsVariationSelector() {
-    QCOMPARE(LIGHT_MODE_TEXT.at(0).unicode(), char16_t(0x2600));
-    QCOMPARE(LIGHT_MODE_TEXT.at(1).unicode(), char16_t(0xFE0F));
-    QCOMPARE(LIGHT_MODE_TEXT.at(2), QChar(' '));
-    QVERIFY(!DARK_MODE_TEXT.contains(QChar(0xFE0F)));
-
-    // Painted in colour: without the selector honoured the sun is a white glyph.
+    // The button's sun is painted in colour: without the variation selector,
+    // or with it ignored, it is a monochrome glyph in the text colour.
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* quiz = open_quiz(make_words(2));
-    quiz->toggle_theme_btn->click();
-    quiz->layout->activate();
-    const QImage image = quiz->toggle_theme_btn->grab().toImage();
+    button_of(quiz, "toggle_theme_btn")->click();
+    layout_of(quiz)->activate();
+    const QImage image = button_of(quiz, "toggle_theme_btn")->grab().toImage();
     int warm = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {

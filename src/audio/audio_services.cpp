@@ -5,6 +5,7 @@
 #include "audio/audio_player.h"
 #include "audio/speech_engine.h"
 #include "core/modules.h"
+#include "core/replaceable.h"
 
 #include <optional>
 
@@ -61,36 +62,34 @@ private:
     std::unique_ptr<AudioPlayer> player_;
 };
 
-std::unique_ptr<SpeechEngine>& current_engine() {
-    static std::unique_ptr<SpeechEngine> engine = std::make_unique<ModuleEngine>();
+Replaceable<SpeechEngine>& engine_slot() {
+    static Replaceable<SpeechEngine> engine(
+        []() -> std::unique_ptr<SpeechEngine> { return std::make_unique<ModuleEngine>(); });
     return engine;
 }
 
-std::unique_ptr<AudioPlayer>& current_player() {
-    static std::unique_ptr<AudioPlayer> player = std::make_unique<ModulePlayer>();
+Replaceable<AudioPlayer>& player_slot() {
+    static Replaceable<AudioPlayer> player(
+        []() -> std::unique_ptr<AudioPlayer> { return std::make_unique<ModulePlayer>(); });
     return player;
 }
 
 }  // namespace
 
-SpeechEngine& speech_engine() { return *current_engine(); }
+SpeechEngine& speech_engine() { return engine_slot().get(); }
 
 std::unique_ptr<SpeechEngine> install_speech_engine(std::unique_ptr<SpeechEngine> next) {
-    auto previous = std::move(current_engine());
-    current_engine() = next ? std::move(next) : std::make_unique<ModuleEngine>();
-    return previous;
+    return engine_slot().install(std::move(next));
 }
 
-AudioPlayer& audio_player() { return *current_player(); }
+AudioPlayer& audio_player() { return player_slot().get(); }
 
 std::unique_ptr<AudioPlayer> install_audio_player(std::unique_ptr<AudioPlayer> next) {
-    auto previous = std::move(current_player());
-    current_player() = next ? std::move(next) : std::make_unique<ModulePlayer>();
-    return previous;
+    return player_slot().install(std::move(next));
 }
 
 void request_audio_device() {
-    auto* module_player = dynamic_cast<ModulePlayer*>(current_player().get());
+    auto* module_player = dynamic_cast<ModulePlayer*>(&audio_player());
     if (module_player && !module_player->is_loaded()) {
         module_player->device_wanted = true;
         return;
@@ -100,11 +99,11 @@ void request_audio_device() {
 
 void load_audio_module() {
     try {
-        if (auto* engine = dynamic_cast<ModuleEngine*>(current_engine().get())) {
+        if (auto* engine = dynamic_cast<ModuleEngine*>(&speech_engine())) {
             // Registers the voice, so the first press pays only for its words.
             engine->real().synthesize(QStringLiteral("a"));
         }
-        if (auto* player = dynamic_cast<ModulePlayer*>(current_player().get()); player && player->device_wanted) {
+        if (auto* player = dynamic_cast<ModulePlayer*>(&audio_player()); player && player->device_wanted) {
             player->device_wanted = false;
             player->open();
         }

@@ -1,5 +1,7 @@
 #include "core/dialogs.h"
 
+#include "core/replaceable.h"
+
 #include <QDebug>
 
 namespace kelvarin {
@@ -13,19 +15,15 @@ public:
     }
 };
 
-std::unique_ptr<Dialogs>& current() {
-    static std::unique_ptr<Dialogs> installed = std::make_unique<LogDialogs>();
-    return installed;
+Replaceable<Dialogs>& slot() {
+    static Replaceable<Dialogs> dialogs([]() -> std::unique_ptr<Dialogs> { return std::make_unique<LogDialogs>(); });
+    return dialogs;
 }
 
 }  // namespace
 
-Dialogs& dialogs() { return *current(); }
+Dialogs& dialogs() { return slot().get(); }
 
-std::unique_ptr<Dialogs> install_dialogs(std::unique_ptr<Dialogs> next) {
-    auto previous = std::move(current());
-    current() = next ? std::move(next) : std::make_unique<LogDialogs>();
-    return previous;
-}
+std::unique_ptr<Dialogs> install_dialogs(std::unique_ptr<Dialogs> next) { return slot().install(std::move(next)); }
 
 }  // namespace kelvarin

@@ -2,115 +2,12 @@
 
 #include "core/data_manager.h"
 #include "core/dialogs.h"
-#include "ui/store_messages.h"
 #include "ui/quiz_keys.h"
-#include "ui/theme_switch.h"
+#include "ui/store_messages.h"
 
 #include <QAccessible>
-#include "ui/x11_colors.h"
 
 namespace kelvarin {
-
-void set_window_background(QWidget* window, const QString& x11_name) {
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, x11_color(x11_name));
-    window->setPalette(palette);
-    window->setAutoFillBackground(true);
-    window->setProperty("background_name", x11_name);
-}
-
-BaseQuizApp::BaseQuizApp(QuizWindow* root_window, WordList words, const QString& bg_color, const QString& title,
-                         const QString& header_text, const QString& sub_text)
-    : QObject(root_window), root(root_window), words_(std::move(words)), bg_color_(bg_color) {
-    root->setWindowTitle(title);
-    root->resize(500, 580);
-    root->set_close_handler([this] { exit_quiz(); });
-    set_window_background(root, bg_color);
-    layout = new PackLayout(root);
-
-    header_label = new ColoredLabel(header_text, quiz_font(14, true), {bg_color, QStringLiteral("dark green"), {}}, root);
-    layout->pack(header_label, Side::Top, Margins::vertical(10, 2));
-    sub_label = new ColoredLabel(sub_text, quiz_font(10), {bg_color, {}, {}}, root);
-    layout->pack(sub_label, Side::Top);
-    question_label = new ColoredLabel({}, quiz_font(16), {bg_color, {}, {}}, root);
-    layout->pack(question_label, Side::Top, Margins::vertical(20));
-
-    answer_frame = new QWidget(root);
-    set_window_background(answer_frame, bg_color);
-    auto* answer_layout = new PackLayout(answer_frame);
-    // The answer's three lines line up on the left; the block is centred.
-    answer_label = new BlockLabel({}, quiz_font(12), {bg_color, {}, {}}, answer_frame);
-    answer_layout->pack(answer_label, Side::Top);
-    layout->pack(answer_frame, Side::Top);
-
-    show_answer_btn = add_button(QStringLiteral("答えを見る"), {QStringLiteral("light blue"), {}, {}}, Margins::vertical(10));
-    correct_btn = add_button(QStringLiteral("正解"),
-                             {QStringLiteral("light green"), QStringLiteral("white"), QStringLiteral("dark green")},
-                             Margins::around(50, 10), Side::Left);
-    correct_btn->setEnabled(false);
-    incorrect_btn = add_button(QStringLiteral("不正解"),
-                               {QStringLiteral("tomato"), QStringLiteral("white"), QStringLiteral("firebrick")},
-                               Margins::around(50, 10), Side::Right);
-    incorrect_btn->setEnabled(false);
-    next_btn = add_button(QStringLiteral("🌱 次の問題へ"), {QStringLiteral("light yellow"), {}, {}}, Margins::vertical(10));
-    next_btn->setEnabled(false);
-    exit_btn = add_button(QStringLiteral("終了"), {QStringLiteral("gray90"), {}, {}}, Margins::vertical(5));
-
-    connect(show_answer_btn, &QPushButton::clicked, this, [this] { show_answer(); });
-    connect(correct_btn, &QPushButton::clicked, this, [this] { record(true); });
-    connect(incorrect_btn, &QPushButton::clicked, this, [this] { record(false); });
-    connect(next_btn, &QPushButton::clicked, this, [this] { next_question(); });
-    connect(exit_btn, &QPushButton::clicked, this, [this] { exit_quiz(); });
-
-    // Nothing paints before the event loop runs, so showing now costs nothing
-    // and puts the window behind any notice shown while it is being built.
-    root->show();
-}
-
-ColoredButton* BaseQuizApp::add_button(const QString& text, WidgetColors colors, Margins margins, Side side) {
-    auto* button = new ColoredButton(text, quiz_font(12), std::move(colors), root);
-    layout->pack(button, side, margins);
-    return button;
-}
-
-BaseQuizApp::ThemeAndAudioRows BaseQuizApp::add_theme_and_audio_rows() {
-    ThemeAndAudioRows rows{};
-    rows.toggle_theme_btn = add_button(DARK_MODE_TEXT, {QStringLiteral("light gray"), {}, {}}, Margins::vertical(5));
-    rows.play_audio_btn =
-        add_button(QStringLiteral("🔊 英語音声を聞く"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
-    rows.play_audio_btn->setEnabled(false);
-    rows.play_audio_btn->setObjectName(QStringLiteral("play_audio_btn"));
-    rows.play_audio_btn->setAccessibleDescription(QStringLiteral("単語、派生語、例文を英語で読み上げます。キー: S"));
-    rows.toggle_theme_btn->setAccessibleDescription(QStringLiteral("明るい配色と暗い配色を切り替えます"));
-    rows.audio_status_label = new ColoredLabel({}, quiz_font(12), {bg_color_, QStringLiteral("green"), {}}, root);
-    rows.audio_status_label->setAccessibleDescription(QStringLiteral("音声の再生状況"));
-    layout->pack(rows.audio_status_label, Side::Top, Margins::vertical(2));
-    speech = new SpeechControl(*rows.audio_status_label, this);
-    connect(rows.play_audio_btn, &QPushButton::clicked, this, [this] { play_audio(); });
-    return rows;
-}
-
-StyledProgressBar* BaseQuizApp::add_progress_bar(int maximum, Side side, Margins margins) {
-    style_ = quiz_bar_styles();
-    auto* bar = new StyledProgressBar(300, root);
-    bar->setAccessibleName(QStringLiteral("進み具合"));
-    bar->setMaximum(maximum);
-    bar->set_style(RED_BAR_STYLE, style_);
-    bar->setValue(0);
-    layout->pack(bar, side, margins);
-    return bar;
-}
-
-void BaseQuizApp::show_progress(StyledProgressBar* bar, double share_done, double value) {
-    bar->set_style(bar_style_for(share_done), style_);
-    set_progress(bar, value);
-}
-
-void BaseQuizApp::set_progress(StyledProgressBar* bar, double value) {
-    progress_var_ = value;
-    bar->setValue(static_cast<int>(value));
-}
-
 namespace {
 
 // Tells assistive technology that a label's text changed, so the new word
@@ -120,45 +17,148 @@ void announce(QLabel* label) {
     QAccessible::updateAccessibility(&event);
 }
 
+ColoredLabel* named(ColoredLabel* label, const char* name, const QString& description) {
+    label->setObjectName(QLatin1String(name));
+    label->setAccessibleDescription(description);
+    return label;
+}
+
 }  // namespace
 
-void BaseQuizApp::present(long long counter) {
-    question_label->setText(question_text(counter, *word_data_));
-    answer_label->clear();
-    show_answer_btn->setEnabled(true);
-    correct_btn->setEnabled(false);
-    incorrect_btn->setEnabled(false);
-    next_btn->setEnabled(false);
-    show_answer_btn->setFocus();
-    announce(question_label);
+BaseQuizApp::BaseQuizApp(QuizWindow* root_window, WordList words, FrameLook look)
+    : QObject(root_window), root(root_window), words_(std::move(words)), look_(std::move(look)) {
+    const QString& bg = look_.background;
+    root->setWindowTitle(look_.title);
+    root->resize(500, 580);
+    root->set_close_handler([this] { exit_quiz(); });
+    set_window_background(root, bg);
+    layout_ = new PackLayout(root);
+
+    header_label_ = named(new ColoredLabel(look_.header, quiz_font(14, true), {bg, QStringLiteral("dark green"), {}}, root),
+                          "header_label", QStringLiteral("画面の見出し"));
+    layout_->pack(header_label_, Side::Top, Margins::vertical(10, 2));
+    sub_label_ = named(new ColoredLabel(look_.sub_line, quiz_font(10), {bg, {}, {}}, root), "sub_label",
+                       QStringLiteral("画面の説明"));
+    layout_->pack(sub_label_, Side::Top);
+    question_label_ = named(new ColoredLabel({}, quiz_font(16), {bg, {}, {}}, root), "question_label",
+                            QStringLiteral("問題: 英単語と登録番号"));
+    layout_->pack(question_label_, Side::Top, Margins::vertical(20));
+
+    auto* answer_frame = new QWidget(root);
+    answer_frame->setObjectName(QStringLiteral("answer_frame"));
+    set_window_background(answer_frame, bg);
+    auto* answer_layout = new PackLayout(answer_frame);
+    // The answer's three lines line up on the left; the block is centred.
+    answer_label_ = named(new BlockLabel({}, quiz_font(12), {bg, {}, {}}, answer_frame), "answer_label",
+                          QStringLiteral("答え: 意味、派生語、例文"));
+    answer_layout->pack(answer_label_, Side::Top);
+    layout_->pack(answer_frame, Side::Top);
+
+    show_answer_btn_ = add_button(QStringLiteral("答えを見る"), QStringLiteral("show_answer_btn"),
+                                  {QStringLiteral("light blue"), {}, {}}, Margins::vertical(10));
+    correct_btn_ = add_button(QStringLiteral("正解"), QStringLiteral("correct_btn"),
+                              {QStringLiteral("light green"), QStringLiteral("white"), QStringLiteral("dark green")},
+                              Margins::around(50, 10), Side::Left);
+    incorrect_btn_ = add_button(QStringLiteral("不正解"), QStringLiteral("incorrect_btn"),
+                                {QStringLiteral("tomato"), QStringLiteral("white"), QStringLiteral("firebrick")},
+                                Margins::around(50, 10), Side::Right);
+    next_btn_ = add_button(QStringLiteral("🌱 次の問題へ"), QStringLiteral("next_btn"),
+                           {QStringLiteral("light yellow"), {}, {}}, Margins::vertical(10));
+    auto* exit_btn = add_button(QStringLiteral("終了"), QStringLiteral("exit_btn"), {QStringLiteral("gray90"), {}, {}},
+                                Margins::vertical(5));
+    for (ColoredButton* waiting : {correct_btn_, incorrect_btn_, next_btn_}) waiting->setEnabled(false);
+
+    // Each button's accessible name is its own text (Qt's default); the
+    // descriptions say what it does.
+    show_answer_btn_->setAccessibleDescription(QStringLiteral("答えを表示します。キー: Space または Enter"));
+    correct_btn_->setAccessibleDescription(QStringLiteral("正解として記録します。キー: O または ←"));
+    incorrect_btn_->setAccessibleDescription(QStringLiteral("不正解として記録します。キー: X または →"));
+    next_btn_->setAccessibleDescription(QStringLiteral("次の単語に進みます。キー: Space または Enter"));
+    exit_btn->setAccessibleDescription(QStringLiteral("この画面を終了します"));
+
+    connect(show_answer_btn_, &QPushButton::clicked, this, [this] { show_answer(); });
+    connect(correct_btn_, &QPushButton::clicked, this, [this] { record(true); });
+    connect(incorrect_btn_, &QPushButton::clicked, this, [this] { record(false); });
+    connect(next_btn_, &QPushButton::clicked, this, [this] { next_question(); });
+    connect(exit_btn, &QPushButton::clicked, this, [this] { exit_quiz(); });
+
+    // Nothing paints before the event loop runs, so showing now costs nothing
+    // and puts the window behind any notice shown while it is being built.
+    root->show();
+}
+
+ColoredButton* BaseQuizApp::add_button(const QString& text, const QString& name, WidgetColors colors,
+                                       Margins margins, Side side) {
+    auto* button = new ColoredButton(text, quiz_font(12), std::move(colors), root);
+    button->setObjectName(name);
+    layout_->pack(button, side, margins);
+    return button;
+}
+
+void BaseQuizApp::finish_frame(int bar_maximum, BarPlacement bar) {
+    auto* toggle_theme_btn = add_button({}, QStringLiteral("toggle_theme_btn"),
+                                        {QStringLiteral("light gray"), {}, {}}, Margins::vertical(5));
+    toggle_theme_btn->setAccessibleDescription(QStringLiteral("明るい配色と暗い配色を切り替えます"));
+    play_audio_btn_ = add_button(QStringLiteral("🔊 英語音声を聞く"), QStringLiteral("play_audio_btn"),
+                                 {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
+    play_audio_btn_->setEnabled(false);
+    play_audio_btn_->setAccessibleDescription(QStringLiteral("単語、派生語、例文を英語で読み上げます。キー: S"));
+    auto* status = named(new ColoredLabel({}, quiz_font(12), {look_.background, QStringLiteral("green"), {}}, root),
+                         "audio_status_label", QStringLiteral("音声の再生状況"));
+    layout_->pack(status, Side::Top, Margins::vertical(2));
+    speech_ = new SpeechControl(*status, this);
+    speech_->setObjectName(QStringLiteral("speech"));
+    theme_.emplace(ThemedWidgets{root, look_.background, {header_label_, sub_label_, question_label_, answer_label_},
+                                 toggle_theme_btn, play_audio_btn_});
+    connect(toggle_theme_btn, &QPushButton::clicked, this, [this] { theme_->toggle(); });
+    connect(play_audio_btn_, &QPushButton::clicked, this, [this] { play_audio(); });
+
+    bar_styles_ = quiz_bar_styles();
+    progress_bar_ = new StyledProgressBar(300, root);
+    progress_bar_->setObjectName(QStringLiteral("progress_bar"));
+    progress_bar_->setAccessibleName(QStringLiteral("進み具合"));
+    progress_bar_->setMaximum(bar_maximum);
+    progress_bar_->set_style(RED_BAR_STYLE, bar_styles_);
+    progress_bar_->setValue(0);
+    layout_->pack(progress_bar_, bar.side, bar.margins);
+
+    new QuizKeys(root, {show_answer_btn_, correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_});
+}
+
+void BaseQuizApp::present(long long counter, double share_done, double bar_value) {
+    question_label_->setText(question_text(counter, *word_data_));
+    answer_label_->clear();
+    show_answer_btn_->setEnabled(true);
+    for (ColoredButton* waiting : {correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_}) waiting->setEnabled(false);
+    show_answer_btn_->setFocus();
+    announce(question_label_);
+    progress_bar_->set_style(bar_style_for(share_done), bar_styles_);
+    set_progress(bar_value);
+}
+
+void BaseQuizApp::show_answer() {
+    if (!word_data_) return;
+    answer_label_->setText(answer_text(*word_data_));
+    for (ColoredButton* mark : {correct_btn_, incorrect_btn_, play_audio_btn_}) mark->setEnabled(true);
+    show_answer_btn_->setEnabled(false);
+    correct_btn_->setFocus();
+    announce(answer_label_);
 }
 
 void BaseQuizApp::enter_answered_state() {
-    correct_btn->setEnabled(false);
-    incorrect_btn->setEnabled(false);
-    next_btn->setEnabled(true);
-    next_btn->setFocus();
+    correct_btn_->setEnabled(false);
+    incorrect_btn_->setEnabled(false);
+    next_btn_->setEnabled(true);
+    next_btn_->setFocus();
 }
 
-void BaseQuizApp::bind_keys() {
-    // Each button's accessible name is its own text (Qt's default); the
-    // descriptions say what it does.
-    const auto describe = [](QWidget* w, const QString& text) { w->setAccessibleDescription(text); };
-    describe(header_label, QStringLiteral("画面の見出し"));
-    describe(sub_label, QStringLiteral("画面の説明"));
-    describe(question_label, QStringLiteral("問題: 英単語と登録番号"));
-    describe(answer_label, QStringLiteral("答え: 意味、派生語、例文"));
-    describe(show_answer_btn, QStringLiteral("答えを表示します。キー: Space または Enter"));
-    describe(correct_btn, QStringLiteral("正解として記録します。キー: O または ←"));
-    describe(incorrect_btn, QStringLiteral("不正解として記録します。キー: X または →"));
-    describe(next_btn, QStringLiteral("次の単語に進みます。キー: Space または Enter"));
-    describe(exit_btn, QStringLiteral("この画面を終了します"));
-    auto* play = root->findChild<ColoredButton*>(QStringLiteral("play_audio_btn"));
-    new QuizKeys(root, {show_answer_btn, correct_btn, incorrect_btn, next_btn, play});
+void BaseQuizApp::set_progress(double value) {
+    progress_var_ = value;
+    progress_bar_->setValue(static_cast<int>(value));
 }
 
 void BaseQuizApp::play_audio() {
-    if (word_data_) speech->play_audio(*word_data_);
+    if (word_data_) speech_->play_audio(*word_data_);
 }
 
 bool BaseQuizApp::save_answer(bool correct) {
@@ -170,16 +170,6 @@ bool BaseQuizApp::save_answer(bool correct) {
                                                          QStringLiteral("\nこの解答は保存されていません。"));
         return false;
     }
-}
-
-void BaseQuizApp::show_answer() {
-    if (!word_data_) return;
-    answer_label->setText(answer_text(*word_data_));
-    correct_btn->setEnabled(true);
-    incorrect_btn->setEnabled(true);
-    show_answer_btn->setEnabled(false);
-    correct_btn->setFocus();
-    announce(answer_label);
 }
 
 }  // namespace kelvarin

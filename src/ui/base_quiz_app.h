@@ -1,14 +1,20 @@
 #pragma once
-// The frame both quiz windows share: header, sub line, question, answer, and
-// the buttons "答えを見る", "正解", "不正解", "🌱 次の問題へ" and "終了",
-// stacked by a PackLayout in the top-level window `root`. The concrete window
-// supplies what the buttons (and the title bar's close button) do.
+// The frame both quiz windows share, stacked by a PackLayout in the top-level
+// window `root`: header, sub line, question, answer, the buttons "答えを見る",
+// "正解", "不正解", "🌱 次の問題へ" and "終了", then the window's own buttons,
+// the theme and audio rows and the progress bar. The concrete window supplies
+// what the buttons (and the title bar's close button) do; the frame runs the
+// buttons' states, the theme, the speech and the bar.
+//
+// The widgets are the frame's own. Each carries an object name (its member's
+// name without the underscore), which is how tools and tests find them.
 
 #include "core/word_record.h"
 #include "ui/pack_layout.h"
 #include "ui/quiz_window.h"
 #include "ui/speech_control.h"
 #include "ui/styled_widgets.h"
+#include "ui/theme_switch.h"
 
 #include <QObject>
 
@@ -16,85 +22,94 @@
 
 namespace kelvarin {
 
+// What tells the two windows apart at a glance.
+struct FrameLook {
+    QString background;  // the light theme's window colour
+    QString title;
+    QString header;
+    QString sub_line;
+};
+
+// Where the progress bar sits in the middle column.
+struct BarPlacement {
+    Side side = Side::Top;
+    Margins margins;
+};
+
 class BaseQuizApp : public QObject {
     Q_OBJECT
 public:
-    // Builds the frame in `root` (which then owns this object) and shows it.
-    BaseQuizApp(QuizWindow* root, WordList words, const QString& bg_color, const QString& title,
-                const QString& header_text, const QString& sub_text);
-
     virtual void next_question() = 0;
-    virtual void show_answer();  // the reveal both windows share
+    // Shows meaning, derivatives and example, and enables the marks and the
+    // audio button.
+    void show_answer();
     virtual void record(bool correct) = 0;
     virtual void exit_quiz() = 0;
 
     // The audio button's operations, the same in both windows.
     void play_audio();
-    void animate_audio_status() { speech->animate_audio_status(); }
-    void stop_audio_animation() { speech->stop_audio_animation(); }
-    void check_audio_end() { speech->check_audio_end(); }
+    void animate_audio_status() { speech_->animate_audio_status(); }
+    void stop_audio_animation() { speech_->stop_audio_animation(); }
+    void check_audio_end() { speech_->check_audio_end(); }
 
     const WordList& words() const { return words_; }
     long long index() const { return index_; }
     const std::optional<WordRecord>& word_data() const { return word_data_; }
-    const QString& bg_color() const { return bg_color_; }
+    const QString& bg_color() const { return look_.background; }
     double progress_var() const { return progress_var_; }
 
-    // The window and its widgets, in the order they are stacked.
     QuizWindow* const root;
-    PackLayout* layout = nullptr;
-    ColoredLabel* header_label = nullptr;
-    ColoredLabel* sub_label = nullptr;
-    ColoredLabel* question_label = nullptr;
-    QWidget* answer_frame = nullptr;
-    ColoredLabel* answer_label = nullptr;
-    ColoredButton* show_answer_btn = nullptr;
-    ColoredButton* correct_btn = nullptr;
-    ColoredButton* incorrect_btn = nullptr;
-    ColoredButton* next_btn = nullptr;
-    ColoredButton* exit_btn = nullptr;
-    SpeechControl* speech = nullptr;  // with the audio rows
 
 protected:
-    // A 12 pt button of the window's middle column.
-    ColoredButton* add_button(const QString& text, WidgetColors colors, Margins margins, Side side = Side::Top);
-    // The rows both windows add: the theme button, the audio button (disabled)
-    // and the audio status line on the window's light background, with the
-    // speech behind them.
-    struct ThemeAndAudioRows {
-        ColoredButton* toggle_theme_btn;
-        ColoredButton* play_audio_btn;
-        ColoredLabel* audio_status_label;
-    };
-    ThemeAndAudioRows add_theme_and_audio_rows();
-    // A 300 px progress bar with the three bar styles, starting red at 0.
-    StyledProgressBar* add_progress_bar(int maximum, Side side, Margins margins);
-    // The bar's style for the share done, and its value.
-    void show_progress(StyledProgressBar* bar, double share_done, double value);
-    // The bar's value alone; the style stays.
-    void set_progress(StyledProgressBar* bar, double value);
-    // Sets the question line, empties the answer and enables only "答えを見る";
-    // the window disables its own extra buttons.
-    void present(long long counter);
+    // Builds the first rows in `root` (which then owns this object) and shows
+    // the window. The concrete window adds its own buttons, then calls
+    // finish_frame().
+    BaseQuizApp(QuizWindow* root, WordList words, FrameLook look);
+
+    // A 12 pt button of the middle column, named `name` for tools and tests.
+    ColoredButton* add_button(const QString& text, const QString& name, WidgetColors colors, Margins margins,
+                              Side side = Side::Top);
+    // The theme button, the audio button (disabled), the audio status line
+    // and the progress bar (0 of `bar_maximum`, red), then the keys.
+    void finish_frame(int bar_maximum, BarPlacement bar);
+
+    // Puts `word_data_` on show as question `counter`, empties the answer,
+    // enables only "答えを見る", and sets the bar to `bar_value` in the style
+    // for `share_done`.
+    void present(long long counter, double share_done, double bar_value);
     // After a mark: "正解"/"不正解" off, "🌱 次の問題へ" on and focused.
     void enter_answered_state();
-    // The keyboard keys and the accessible descriptions; once all buttons exist.
-    void bind_keys();
+    // The bar's value alone; the style stays.
+    void set_progress(double value);
     // Appends the answer to the results log. On failure the learner is told
     // which file failed and that the answer was not saved; returns false.
     bool save_answer(bool correct);
 
-    BarStyles style_;
-    double progress_var_ = 0;  // the value the window's bar shows
+    ThemeSwitch& theme() { return *theme_; }
+    const ThemeSwitch& theme() const { return *theme_; }
+
     WordList words_;
     long long index_ = 0;
     std::optional<WordRecord> word_data_;
 
 private:
-    QString bg_color_;
-};
+    FrameLook look_;
+    double progress_var_ = 0;  // the value the bar shows
+    BarStyles bar_styles_;
 
-// The window background as a style sheet (the window itself, not its children).
-void set_window_background(QWidget* window, const QString& x11_name);
+    PackLayout* layout_ = nullptr;
+    ColoredLabel* header_label_ = nullptr;
+    ColoredLabel* sub_label_ = nullptr;
+    ColoredLabel* question_label_ = nullptr;
+    ColoredLabel* answer_label_ = nullptr;
+    ColoredButton* show_answer_btn_ = nullptr;
+    ColoredButton* correct_btn_ = nullptr;
+    ColoredButton* incorrect_btn_ = nullptr;
+    ColoredButton* next_btn_ = nullptr;
+    ColoredButton* play_audio_btn_ = nullptr;
+    StyledProgressBar* progress_bar_ = nullptr;
+    SpeechControl* speech_ = nullptr;
+    std::optional<ThemeSwitch> theme_;  // once its buttons exist
+};
 
 }  // namespace kelvarin

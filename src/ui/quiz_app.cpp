@@ -14,30 +14,23 @@
 namespace kelvarin {
 
 QuizApp::QuizApp(QuizWindow* root, WordList words)
-    : BaseQuizApp(root, std::move(words), QStringLiteral("honeydew"), QStringLiteral("Kelvarin"),
-                  QStringLiteral("📝 Kelvarin"), QUIZ_CREDIT) {
+    : BaseQuizApp(root, std::move(words),
+                  {QStringLiteral("honeydew"), QStringLiteral("Kelvarin"), QStringLiteral("📝 Kelvarin"), QUIZ_CREDIT}) {
     // Without a sound device the quiz still works: the failure is told at the
     // first press of the audio button instead.
     request_audio_device();
     index_ = load_progress();
 
-    stats_btn = add_button(QStringLiteral("📊 統計を見る"), {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
-    review_btn = add_button(QStringLiteral("🔁 復習モード"), {QStringLiteral("light pink"), {}, {}}, Margins::vertical(5));
-    const ThemeAndAudioRows rows = add_theme_and_audio_rows();
-    toggle_theme_btn = rows.toggle_theme_btn;
-    play_audio_btn = rows.play_audio_btn;
-    audio_status_label = rows.audio_status_label;
-    theme_.emplace(*this, *toggle_theme_btn, *play_audio_btn);
-
-    progress_bar = add_progress_bar(static_cast<int>(words_.size()), Side::Top, Margins::vertical(5));
-
-    connect(review_btn, &QPushButton::clicked, this, [this] { launch_review_mode(this->root, dark_mode()); });
-    connect(toggle_theme_btn, &QPushButton::clicked, this, [this] { toggle_theme(); });
-    connect(stats_btn, &QPushButton::clicked, this, [] { show_daily_stats(); });
+    auto* stats_btn = add_button(QStringLiteral("📊 統計を見る"), QStringLiteral("stats_btn"),
+                                 {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
+    auto* review_btn = add_button(QStringLiteral("🔁 復習モード"), QStringLiteral("review_btn"),
+                                  {QStringLiteral("light pink"), {}, {}}, Margins::vertical(5));
     stats_btn->setAccessibleDescription(QStringLiteral("日ごとの解答数と正解率のグラフを開きます"));
     review_btn->setAccessibleDescription(QStringLiteral("最近間違えた単語を復習します"));
+    connect(stats_btn, &QPushButton::clicked, this, [] { show_daily_stats(); });
+    connect(review_btn, &QPushButton::clicked, this, [this] { launch_review_mode(this->root, dark_mode()); });
 
-    bind_keys();
+    finish_frame(static_cast<int>(words_.size()), {Side::Top, Margins::vertical(5)});
     next_question();
 }
 
@@ -48,17 +41,9 @@ void QuizApp::next_question() {
         dialogs().show_info(QStringLiteral("お知らせ"), QStringLiteral("すべての問題が終了しました！最初の問題に戻ります。"));
     }
     word_data_ = words_[static_cast<std::size_t>(index_)];
-    present(counter_);
-    play_audio_btn->setEnabled(false);
     ++index_;
-    ++counter_;
     const double progress_ratio = static_cast<double>(index_) / static_cast<double>(words_.size());
-    show_progress(progress_bar, progress_ratio, static_cast<double>(index_));
-}
-
-void QuizApp::show_answer() {
-    BaseQuizApp::show_answer();
-    play_audio_btn->setEnabled(true);
+    present(counter_++, progress_ratio, static_cast<double>(index_));
 }
 
 void QuizApp::record(bool correct) {
@@ -90,7 +75,7 @@ void QuizApp::exit_quiz() {
         if (leave) quit_program();
         return;
     }
-    set_progress(progress_bar, static_cast<double>(index_ - 1));
+    set_progress(static_cast<double>(index_ - 1));
     dialogs().show_info(QStringLiteral("終了"), QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
     quit_program();
 }

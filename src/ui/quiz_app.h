@@ -4,7 +4,6 @@
 // progress bar by the share done. It is the program's first window and hub.
 
 #include "ui/base_quiz_app.h"
-#include "ui/theme_switch.h"
 
 namespace kelvarin {
 
@@ -14,31 +13,22 @@ public:
     QuizApp(QuizWindow* root, WordList words);
 
     void next_question() override;
-    void show_answer() override;
     void record(bool correct) override;
     void exit_quiz() override;
-    void toggle_theme() { theme_->toggle(); }
+    void toggle_theme() { theme().toggle(); }
 
     long long counter() const { return counter_; }
-    bool dark_mode() const { return theme_->dark_mode(); }
+    bool dark_mode() const { return theme().dark_mode(); }
 
     // When a stop signal ends the program: saves the position of the word on
     // show, as leaving does, without a dialog; a failure is only logged.
     void save_position_on_stop();
-
-    ColoredButton* stats_btn = nullptr;
-    ColoredButton* review_btn = nullptr;
-    ColoredButton* toggle_theme_btn = nullptr;
-    ColoredButton* play_audio_btn = nullptr;
-    ColoredLabel* audio_status_label = nullptr;
-    StyledProgressBar* progress_bar = nullptr;
 
 private:
     // Closes this window and any chart windows: the end of the program.
     void quit_program();
 
     long long counter_ = 1;
-    std::optional<ThemeSwitch> theme_;  // set once its buttons exist
 };
 
 // The sub line of the normal quiz window.

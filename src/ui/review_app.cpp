@@ -10,22 +10,14 @@
 namespace kelvarin {
 
 ReviewApp::ReviewApp(QuizWindow* root, WordList words)
-    : BaseQuizApp(root, std::move(words), QStringLiteral("mistyrose"), REVIEW_TITLE, QStringLiteral("🔁 復習モード"),
-                  QStringLiteral("間違えた単語をもう一度確認しましょう")) {
+    : BaseQuizApp(root, std::move(words),
+                  {QStringLiteral("mistyrose"), REVIEW_TITLE, QStringLiteral("🔁 復習モード"),
+                   QStringLiteral("間違えた単語をもう一度確認しましょう")}) {
     // Without a sound device the quiz still works: the failure is told at the
     // first press of the audio button instead.
     request_audio_device();
-    const ThemeAndAudioRows rows = add_theme_and_audio_rows();
-    toggle_theme_btn = rows.toggle_theme_btn;
-    play_audio_btn = rows.play_audio_btn;
-    audio_status_label = rows.audio_status_label;
-    theme_.emplace(*this, *toggle_theme_btn, *play_audio_btn);
     // The bar sits at the bottom of the middle column.
-    progress_bar = add_progress_bar(static_cast<int>(words_.size()), Side::Bottom, Margins::vertical(30));
-
-    connect(toggle_theme_btn, &QPushButton::clicked, this, [this] { toggle_theme(); });
-
-    bind_keys();
+    finish_frame(static_cast<int>(words_.size()), {Side::Bottom, Margins::vertical(30)});
     next_question();
 }
 
@@ -38,17 +30,9 @@ void ReviewApp::next_question() {
     }
     if (index_ >= static_cast<long long>(words_.size())) index_ = 0;  // a new pass
     word_data_ = words_[static_cast<std::size_t>(index_)];
-    present(counter_);
-    play_audio_btn->setEnabled(false);
-    ++counter_;
     const auto remaining = static_cast<double>(words_.size());
     const auto cleared = static_cast<double>(correct_count_);
-    show_progress(progress_bar, cleared / (cleared + remaining), cleared);
-}
-
-void ReviewApp::show_answer() {
-    BaseQuizApp::show_answer();
-    play_audio_btn->setEnabled(true);
+    present(counter_++, cleared / (cleared + remaining), cleared);
 }
 
 void ReviewApp::record(bool correct) {

@@ -4,9 +4,6 @@
 // normal quiz. Also the two switches between the normal quiz and the review.
 
 #include "ui/base_quiz_app.h"
-#include "ui/theme_switch.h"
-
-#include <optional>
 
 namespace kelvarin {
 
@@ -17,19 +14,13 @@ public:
     ReviewApp(QuizWindow* root, WordList words);
 
     void next_question() override;
-    void show_answer() override;
     void record(bool correct) override;
     void exit_quiz() override;
-    void toggle_theme() { theme_->toggle(); }
+    void toggle_theme() { theme().toggle(); }
 
     long long counter() const { return counter_; }
     long long correct_count() const { return correct_count_; }
-    bool dark_mode() const { return theme_->dark_mode(); }
-
-    ColoredButton* toggle_theme_btn = nullptr;
-    ColoredButton* play_audio_btn = nullptr;
-    ColoredLabel* audio_status_label = nullptr;
-    StyledProgressBar* progress_bar = nullptr;
+    bool dark_mode() const { return theme().dark_mode(); }
 
 private:
     // Closes this window for good and opens a fresh normal quiz.
@@ -37,7 +28,6 @@ private:
 
     long long counter_ = 1;
     long long correct_count_ = 0;
-    std::optional<ThemeSwitch> theme_;  // set once its buttons exist
 };
 
 inline const QString REVIEW_TITLE = QStringLiteral("Kelvarin（復習モード）");

@@ -12,6 +12,14 @@ QString css(const QString& x11_name) { return x11_color(x11_name).name(QColor::H
 
 }  // namespace
 
+void set_window_background(QWidget* window, const QString& x11_name) {
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, x11_color(x11_name));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->setProperty("background_name", x11_name);
+}
+
 QFont quiz_font(int point_size, bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Color Emoji"),

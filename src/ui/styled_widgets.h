@@ -18,6 +18,10 @@ namespace kelvarin {
 // symbols (the sun of "☀️") would otherwise win.
 QFont quiz_font(int point_size, bool bold = false);
 
+// A window's or container's background by X11 colour name, painted on the
+// widget itself (not its children) and kept in its "background_name" property.
+void set_window_background(QWidget* window, const QString& x11_name);
+
 // Colour names of a widget. An empty foreground is the toolkit's default text colour.
 struct WidgetColors {
     QString background;
