@@ -301,12 +301,13 @@ int first_presses() {
     auto* quiz = new QuizApp(new QuizWindow, std::move(words));
     QCoreApplication::processEvents();
     load_audio_module();
-    quiz->show_answer_btn->click();
-    const double press = time_ms([&] { quiz->play_audio_btn->click(); });
+    const auto button = [&](const char* name) { return quiz->root->findChild<QPushButton*>(QLatin1String(name)); };
+    button("show_answer_btn")->click();
+    const double press = time_ms([&] { button("play_audio_btn")->click(); });
     const QString text = compose_spoken_text(*quiz->word_data());
     const double synthesis = time_ms([&] { speech_engine().synthesize(text); });
     // The chart: the first press loads the module, the second does not.
-    quiz->correct_btn->click();
+    button("correct_btn")->click();
     const double first_chart = time_ms([&] { show_daily_stats(); });
     close_chart_windows();
     const double second_chart = time_ms([&] { show_daily_stats(); });
