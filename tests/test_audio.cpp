@@ -7,69 +7,17 @@
 #include "core/data_manager.h"
 #include "core/process_log.h"
 #include "core/spoken_text.h"
+#include "fake_audio.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QtEndian>
 
 using namespace kelvarin;
 using namespace kelvarin::testing;
 
 namespace {
-
-// A player the test drives: it "plays" until told to stop.
-class FakePlayer : public AudioPlayer {
-public:
-    std::string open() override { return open_error; }
-    void play(AudioClip clip) override {
-        if (!load_error.empty()) throw AudioError(load_error);
-        last_clip = std::move(clip);
-        ++plays;
-        playing = true;
-    }
-    bool is_playing() const override {
-        ++questions;
-        return playing;
-    }
-    bool playing = false;
-    int plays = 0;
-    mutable int questions = 0;
-    std::string load_error;
-    std::string open_error;  // no sound device
-    AudioClip last_clip;
-};
-
-// An engine that answers at once, or fails with a message.
-class FakeEngine : public SpeechEngine {
-public:
-    AudioClip synthesize(const QString& text) override {
-        texts << text;
-        if (!failure.isEmpty()) throw AudioError(failure.toStdString());
-        return {1, 2, 3};
-    }
-    QStringList texts;
-    QString failure;
-};
-
-// Installs the fakes for one test and puts the real ones back after.
-struct ScopedFakeAudio {
-    ScopedFakeAudio() {
-        auto p = std::make_unique<FakePlayer>();
-        auto e = std::make_unique<FakeEngine>();
-        player = p.get();
-        engine = e.get();
-        previous_player = install_audio_player(std::move(p));
-        previous_engine = install_speech_engine(std::move(e));
-    }
-    ~ScopedFakeAudio() {
-        install_audio_player(std::move(previous_player));
-        install_speech_engine(std::move(previous_engine));
-    }
-    FakePlayer* player;
-    FakeEngine* engine;
-    std::unique_ptr<AudioPlayer> previous_player;
-    std::unique_ptr<SpeechEngine> previous_engine;
-};
 
 QuizApp* quiz_with_answer_shown() {
     QuizApp* quiz = open_quiz(make_words(3));
@@ -242,10 +190,7 @@ void TestAudio::failedPressWhileIdleLeavesNothingRunning() {
     audio.engine->failure = QStringLiteral("engine unavailable");
     QuizApp* quiz = quiz_with_answer_shown();
     button_of(quiz, "play_audio_btn")->click();
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("error"));
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("音声エラー"));
-    QCOMPARE(dialogs->shown[0].text, QStringLiteral("音声の再生に失敗しました。\nengine unavailable"));
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("音声エラー"), QStringLiteral("音声の再生に失敗しました。\nengine unavailable")}));
     QCOMPARE(label_of(quiz, "audio_status_label")->text(), QString());
     QVERIFY(!speech_of(quiz)->blinking());
     QCOMPARE(speech_of(quiz)->pending_end_checks(), 0);
@@ -297,9 +242,7 @@ void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
         button_of(app, "show_answer_btn")->click();
         dialogs->shown.clear();
         app->play_audio();
-        QCOMPARE(dialogs->shown.size(), 1);
-        QCOMPARE(dialogs->shown[0].title, QStringLiteral("音声エラー"));
-        QCOMPARE(dialogs->shown[0].text, QStringLiteral("音声の再生に失敗しました。\nNo available audio device"));
+        QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("音声エラー"), QStringLiteral("音声の再生に失敗しました。\nNo available audio device")}));
         QVERIFY(audio.engine->texts.isEmpty());  // nothing was synthesised
         QCOMPARE(audio.player->plays, 0);
         QVERIFY(!speech_of(app)->blinking());

@@ -4,6 +4,7 @@
 #include "audio/audio_player.h"
 #include "core/data_manager.h"
 #include "core/process_log.h"
+#include "fake_audio.h"
 #include "quiz_test_support.h"
 #include "ui/stats.h"
 #include "test_support.h"
@@ -13,7 +14,9 @@
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QtGui/qpa/qwindowsysteminterface.h>
-#include <QtTest>
+#include <QTest>
+
+#include <optional>
 
 using namespace kelvarin;
 using namespace kelvarin::testing;
@@ -21,22 +24,6 @@ using namespace kelvarin::testing;
 namespace {
 
 const QString kResults = QString::fromStdString(RESULTS_FILE);
-
-// An engine and player that answer at once, so speaking can be counted.
-class CountingEngine : public SpeechEngine {
-public:
-    AudioClip synthesize(const QString&) override {
-        ++*spoken;
-        return {0};
-    }
-    std::shared_ptr<int> spoken = std::make_shared<int>(0);
-};
-class SilentPlayer : public AudioPlayer {
-public:
-    std::string open() override { return {}; }
-    void play(AudioClip) override {}
-    bool is_playing() const override { return false; }
-};
 
 std::size_t log_size() {
     return QFileInfo::exists(kResults) ? json::parse(read_bytes(kResults).toStdString()).items().size() : 0;
@@ -95,14 +82,10 @@ class TestKeyboard : public QObject {
 private slots:
     void initTestCase() {
         install_process_log();
-        previous_player_ = install_audio_player(std::make_unique<SilentPlayer>());
-        auto engine = std::make_unique<CountingEngine>();
-        spoken_ = engine->spoken;
-        previous_engine_ = install_speech_engine(std::move(engine));
+        audio_.emplace();
     }
     void cleanupTestCase() {
-        install_audio_player(std::move(previous_player_));
-        install_speech_engine(std::move(previous_engine_));
+        audio_.reset();
     }
     void cleanup() { close_all_windows(); }
 
@@ -119,9 +102,7 @@ private slots:
     void assistiveTechnologyReadsTheCard();
 
 private:
-    std::unique_ptr<AudioPlayer> previous_player_;
-    std::unique_ptr<SpeechEngine> previous_engine_;
-    std::shared_ptr<int> spoken_;
+    std::optional<ScopedFakeAudio> audio_;  // speaking is counted, never heard
 };
 
 void TestKeyboard::keysPressTheEnabledButton_data() {
@@ -177,7 +158,7 @@ void TestKeyboard::keysPressTheEnabledButton() {
     QVERIFY(app);
     bring_to(*app, state);
     const std::size_t entries = log_size();
-    const int spoken_before = *spoken_;
+    const qsizetype spoken_before = audio_->engine->texts.size();
     const QString word_before = label_of(app, "question_label")->text();
 
     ::key(app->root, key);
@@ -188,7 +169,7 @@ void TestKeyboard::keysPressTheEnabledButton() {
         const json::Value log = json::parse(read_bytes(kResults).toStdString());
         QCOMPARE(log.items().back().find("correct")->as_bool(), logged > 0);
     }
-    QCOMPARE(*spoken_ - spoken_before, speaks ? 1 : 0);
+    QCOMPARE(audio_->engine->texts.size() - spoken_before, speaks ? 1 : 0);
     if (after == "presented" && state == "answered") QVERIFY(label_of(app, "question_label")->text() != word_before);
     QVERIFY(dialogs->shown.isEmpty());
 }
@@ -258,7 +239,7 @@ void TestKeyboard::heldKeysActOnce() {
     QVERIFY(app);
     bring_to(*app, state);
     const std::size_t entries = log_size();
-    const int spoken_before = *spoken_;
+    const qsizetype spoken_before = audio_->engine->texts.size();
 
     key_event(app->root, QEvent::KeyPress, key);
     for (int i = 0; i < 6; ++i) {
@@ -282,7 +263,7 @@ void TestKeyboard::heldKeysActOnce() {
 
     QCOMPARE(state_of(*app), after);
     QCOMPARE(log_size(), entries + (logged ? 1 : 0));
-    QCOMPARE(*spoken_ - spoken_before, speaks ? 1 : 0);
+    QCOMPARE(audio_->engine->texts.size() - spoken_before, speaks ? 1 : 0);
     auto* focused = qobject_cast<QPushButton*>(app->root->focusWidget());
     QVERIFY(focused);
     QCOMPARE(focused->text(), focus);

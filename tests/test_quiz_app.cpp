@@ -9,7 +9,7 @@
 #include "ui/startup.h"
 #include "ui/x11_colors.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace kelvarin;
 using namespace kelvarin::testing;
@@ -157,10 +157,7 @@ void TestQuizApp::afterTheLastWordTheQuizStartsAgain() {
     QString shown_under_notice;
     dialogs->while_open = [&](const RecordedDialog&) { shown_under_notice = label_of(app, "question_label")->text(); };
     button_of(app, "next_btn")->click();
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("お知らせ"));
-    QCOMPARE(dialogs->shown[0].text, QStringLiteral("すべての問題が終了しました！最初の問題に戻ります。"));
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("お知らせ"), QStringLiteral("すべての問題が終了しました！最初の問題に戻ります。")}));
     QCOMPARE(shown_under_notice, QStringLiteral("Q1: w2（登録番号#3）"));
     QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
     QCOMPARE(bar_of(app)->value(), 1);
@@ -229,10 +226,7 @@ void TestQuizApp::leavingSavesThePositionOfTheWordOnShow() {
         button_of(app, "exit_btn")->click();
 
     QCOMPARE(read_bytes(kProgress), progress_text(5));  // the word on show comes again
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("終了"));
-    QCOMPARE(dialogs->shown[0].text, QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("終了"), QStringLiteral("進捗を保存しました。またいつでも再開できます！")}));
     QCOMPARE(bar_under_farewell, 5);
     QVERIFY(window_open_under_farewell);
     flush_deletes();
@@ -568,9 +562,7 @@ void TestQuizApp::startWithoutWordListOpensNoWindow() {
     QCOMPARE(run_kelvarin(), 0);
     const QByteArray log = err.text();
     const QString expected = QDir(dir.path()).filePath("premium_words.json") + " が見つかりません。";
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QCOMPARE(dialogs->shown[0].text, expected);
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("エラー"), expected}));
     QCOMPARE(QString::fromUtf8(log), "ERROR:root:" + expected + "\n");
     QVERIFY(live_quiz_windows().isEmpty());
     QVERIFY(QFileInfo("Kelvarin").isDir());

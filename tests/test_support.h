@@ -25,7 +25,13 @@ struct RecordedDialog {
     QString kind;  // "info", "error" or "question"
     QString title;
     QString text;
+    bool operator==(const RecordedDialog&) const = default;
 };
+
+// How QCOMPARE prints a dialog.
+inline char* toString(const RecordedDialog& d) {
+    return qstrdup(QStringLiteral("%1 「%2」: %3").arg(d.kind, d.title, d.text).toUtf8().constData());
+}
 
 // Records dialogs instead of showing them; optionally runs a callback while
 // "open", to look at the window under a dialog.
@@ -49,21 +55,42 @@ private:
     }
 };
 
-// Installs a DialogRecorder for the lifetime of the object.
-class ScopedDialogs {
+// The one dialog that was shown; when there were none or several, a dialog
+// of kind "N dialogs" listing their titles, so a QCOMPARE against the
+// expected dialog says what happened.
+inline RecordedDialog only_dialog(const DialogRecorder& recorder) {
+    if (recorder.shown.size() == 1) return recorder.shown.front();
+    QStringList titles;
+    for (const RecordedDialog& d : recorder.shown) titles << d.title;
+    return {QStringLiteral("%1 dialogs").arg(recorder.shown.size()), titles.join(QStringLiteral(", ")), {}};
+}
+
+// Puts a stand-in for one of the program's replaceable services (dialogs,
+// speech engine, audio player) in place for the lifetime of the object, and
+// the previous one back after.
+template <class Service, class StandIn>
+class ScopedService {
 public:
-    ScopedDialogs() {
-        auto recorder = std::make_unique<DialogRecorder>();
-        recorder_ = recorder.get();
-        previous_ = install_dialogs(std::move(recorder));
-    }
-    ~ScopedDialogs() { install_dialogs(std::move(previous_)); }
-    DialogRecorder& operator*() { return *recorder_; }
-    DialogRecorder* operator->() { return recorder_; }
+    using Installer = std::unique_ptr<Service> (*)(std::unique_ptr<Service>);
+    explicit ScopedService(Installer install, std::unique_ptr<StandIn> stand_in = std::make_unique<StandIn>())
+        : install_(install), stand_in_(stand_in.get()), previous_(install(std::move(stand_in))) {}
+    ~ScopedService() { install_(std::move(previous_)); }
+    ScopedService(const ScopedService&) = delete;
+    ScopedService& operator=(const ScopedService&) = delete;
+    StandIn* get() const { return stand_in_; }
+    StandIn& operator*() const { return *stand_in_; }
+    StandIn* operator->() const { return stand_in_; }
 
 private:
-    DialogRecorder* recorder_;
-    std::unique_ptr<Dialogs> previous_;
+    Installer install_;
+    StandIn* stand_in_;
+    std::unique_ptr<Service> previous_;
+};
+
+// A DialogRecorder in place of the dialogs.
+class ScopedDialogs : public ScopedService<Dialogs, DialogRecorder> {
+public:
+    ScopedDialogs() : ScopedService(install_dialogs) {}
 };
 
 // Makes a fresh temporary directory the working directory, and goes back after.

@@ -6,7 +6,7 @@
 #include "test_support.h"
 #include "ui/x11_colors.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace kelvarin;
 using namespace kelvarin::testing;

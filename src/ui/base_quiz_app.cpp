@@ -125,8 +125,8 @@ void BaseQuizApp::finish_frame(int bar_maximum, BarPlacement bar) {
     new QuizKeys(root, {show_answer_btn_, correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_});
 }
 
-void BaseQuizApp::present(long long counter, double share_done, double bar_value) {
-    question_label_->setText(question_text(counter, *word_data_));
+void BaseQuizApp::present(double share_done, double bar_value) {
+    question_label_->setText(question_text(counter_++, *word_data_));
     answer_label_->clear();
     show_answer_btn_->setEnabled(true);
     for (ColoredButton* waiting : {correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_}) waiting->setEnabled(false);

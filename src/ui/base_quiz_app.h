@@ -52,6 +52,8 @@ public:
     void stop_audio_animation() { speech_->stop_audio_animation(); }
     void check_audio_end() { speech_->check_audio_end(); }
 
+    // The number the next question will carry (from 1).
+    long long counter() const { return counter_; }
     const WordList& words() const { return words_; }
     long long index() const { return index_; }
     const std::optional<WordRecord>& word_data() const { return word_data_; }
@@ -73,10 +75,10 @@ protected:
     // and the progress bar (0 of `bar_maximum`, red), then the keys.
     void finish_frame(int bar_maximum, BarPlacement bar);
 
-    // Puts `word_data_` on show as question `counter`, empties the answer,
+    // Puts `word_data_` on show as the next question, empties the answer,
     // enables only "答えを見る", and sets the bar to `bar_value` in the style
     // for `share_done`.
-    void present(long long counter, double share_done, double bar_value);
+    void present(double share_done, double bar_value);
     // After a mark: "正解"/"不正解" off, "🌱 次の問題へ" on and focused.
     void enter_answered_state();
     // The bar's value alone; the style stays.
@@ -90,6 +92,7 @@ protected:
 
     WordList words_;
     long long index_ = 0;
+    long long counter_ = 1;
     std::optional<WordRecord> word_data_;
 
 private:

@@ -43,7 +43,7 @@ void QuizApp::next_question() {
     word_data_ = words_[static_cast<std::size_t>(index_)];
     ++index_;
     const double progress_ratio = static_cast<double>(index_) / static_cast<double>(words_.size());
-    present(counter_++, progress_ratio, static_cast<double>(index_));
+    present(progress_ratio, static_cast<double>(index_));
 }
 
 void QuizApp::record(bool correct) {

@@ -17,7 +17,6 @@ public:
     void exit_quiz() override;
     void toggle_theme() { theme().toggle(); }
 
-    long long counter() const { return counter_; }
     bool dark_mode() const { return theme().dark_mode(); }
 
     // When a stop signal ends the program: saves the position of the word on
@@ -28,7 +27,6 @@ private:
     // Closes this window and any chart windows: the end of the program.
     void quit_program();
 
-    long long counter_ = 1;
 };
 
 // The sub line of the normal quiz window.

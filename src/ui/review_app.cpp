@@ -32,7 +32,7 @@ void ReviewApp::next_question() {
     word_data_ = words_[static_cast<std::size_t>(index_)];
     const auto remaining = static_cast<double>(words_.size());
     const auto cleared = static_cast<double>(correct_count_);
-    present(counter_++, cleared / (cleared + remaining), cleared);
+    present(cleared / (cleared + remaining), cleared);
 }
 
 void ReviewApp::record(bool correct) {

@@ -18,7 +18,6 @@ public:
     void exit_quiz() override;
     void toggle_theme() { theme().toggle(); }
 
-    long long counter() const { return counter_; }
     long long correct_count() const { return correct_count_; }
     bool dark_mode() const { return theme().dark_mode(); }
 
@@ -26,7 +25,6 @@ private:
     // Closes this window for good and opens a fresh normal quiz.
     void return_to_normal_quiz();
 
-    long long counter_ = 1;
     long long correct_count_ = 0;
 };
 
