@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the window tests: word lists, opening a quiz, pressing buttons.
 
+#include "core/data_manager.h"
 #include "core/json.h"
 #include "core/json_writer.h"
 #include "core/word_record.h"
@@ -42,6 +43,7 @@ inline void write_word_list(const WordList& words) {
 }
 
 inline QuizApp* open_quiz(WordList words) { return new QuizApp(new QuizWindow, std::move(words)); }
+
 
 // Lets deferred deletions (closed windows) happen.
 inline void flush_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -100,6 +102,23 @@ inline QString frame_state(const BaseQuizApp& app) {
 inline void answer(BaseQuizApp& app, bool correct) {
     button_of(&app, "show_answer_btn")->click();
     (correct ? button_of(&app, "correct_btn") : button_of(&app, "incorrect_btn"))->click();
+}
+
+// Makes make_words(n) the working directory's word list, records wrong
+// answers for the words at `missed` (oldest first), and opens the normal
+// quiz on the list as a start would.
+inline QuizApp* quiz_with_mistakes(int n, std::initializer_list<int> missed) {
+    const WordList words = make_words(n);
+    write_word_list(words);
+    for (int i : missed) save_result(words[static_cast<std::size_t>(i)], false);
+    return open_quiz(load_words());
+}
+
+// Switches from the normal quiz to the review with its button; the review,
+// or nullptr when none opened.
+inline ReviewApp* open_review(QuizApp* quiz) {
+    quiz->root->findChild<QPushButton*>(QStringLiteral("review_btn"))->click();
+    return current_quiz<ReviewApp>();
 }
 
 }  // namespace kelvarin::testing

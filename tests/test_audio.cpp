@@ -229,10 +229,7 @@ void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
     ScopedFakeAudio audio;
     audio.player->open_error = "No available audio device";
     for (bool review : {false, true}) {
-        const WordList words = make_words(2);
-        write_word_list(words);
-        save_result(words[1], false);
-        QuizApp* quiz = open_quiz(load_words());
+        QuizApp* quiz = quiz_with_mistakes(2, {1});
         BaseQuizApp* app = quiz;
         if (review) {
             button_of(quiz, "review_btn")->click();
@@ -285,10 +282,7 @@ void TestAudio::switchingLeavesTheNewStatusLineEmpty() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     ScopedFakeAudio audio;
-    const WordList words = make_words(3);
-    write_word_list(words);
-    save_result(words[1], false);
-    QuizApp* quiz = open_quiz(load_words());
+    QuizApp* quiz = quiz_with_mistakes(3, {1});
     button_of(quiz, "show_answer_btn")->click();
     button_of(quiz, "play_audio_btn")->click();
     button_of(quiz, "review_btn")->click();

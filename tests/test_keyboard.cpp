@@ -55,15 +55,8 @@ void key(QWidget* window, int k) {
 
 // The window under test, opened on a word list with one mistake to review.
 BaseQuizApp* open_window(bool review) {
-    const WordList words = make_words(4);
-    write_word_list(words);
-    save_result(words[1], false);
-    QuizApp* quiz = open_quiz(load_words());
-    BaseQuizApp* app = quiz;
-    if (review) {
-        button_of(quiz, "review_btn")->click();
-        app = current_quiz<ReviewApp>();
-    }
+    QuizApp* quiz = quiz_with_mistakes(4, {1});
+    BaseQuizApp* app = review ? static_cast<BaseQuizApp*>(open_review(quiz)) : quiz;
     // Keys reach the window the learner is using: make it the active one.
     app->root->activateWindow();
     if (!QTest::qWaitForWindowActive(app->root)) qWarning("the quiz window did not become active");

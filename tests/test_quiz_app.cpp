@@ -27,6 +27,17 @@ QColor painted_color(QWidget* w, int x) {
     return image.pixelColor(x, image.height() / 2);
 }
 
+// The colour most pixels of an image have: a widget's background.
+QString commonest_color(const QImage& image) {
+    QHash<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++count[image.pixel(x, y)];
+    QRgb best = 0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > count.value(best)) best = it.key();
+    return QColor(best).name();
+}
+
 }  // namespace
 
 class TestQuizApp : public QObject {
@@ -52,13 +63,14 @@ private slots:
     void progressThatCannotBeSavedNeverDoublesAnAnswer();
     void singleIncompleteRecord();
     void markButtonsSitFiftyPixelsFromTheEdges();
+    void widgetsWearTheirColours_data();
     void widgetsWearTheirColours();
+    void fontsAndWindowBackground();
     void narrowLabelsShowTheMiddleOfTheirText_data();
     void narrowLabelsShowTheMiddleOfTheirText();
     void windowsCarryTheProgramIcon();
-    void startWithoutWordListOpensNoWindow();
-    void startWithEmptyWordListEndsSilently();
-    void startWithoutRoomForTheDataFolderIsReported();
+    void startsThatOpenNoWindow_data();
+    void startsThatOpenNoWindow();
 };
 
 void TestQuizApp::firstStartPresentsTheFirstWord() {
@@ -436,37 +448,65 @@ void TestQuizApp::markButtonsSitFiftyPixelsFromTheEdges() {
     QVERIFY(mark_centre_y > before);  // the taller answer pushes everything below it down
 }
 
+void TestQuizApp::widgetsWearTheirColours_data() {
+    // As painted, in the RGB values of X11's rgb.txt: the background beside
+    // the text, a colour the text itself is drawn in (none: the default), and
+    // the background while the button is held down (none: not checked).
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("header") << "header_label" << "#f0fff0" << "#006400" << "";
+    QTest::newRow("sub line") << "sub_label" << "#f0fff0" << "" << "";
+    QTest::newRow("question") << "question_label" << "#f0fff0" << "" << "";
+    QTest::newRow("answer") << "answer_label" << "#f0fff0" << "" << "";
+    QTest::newRow("show answer") << "show_answer_btn" << "#add8e6" << "" << "";
+    QTest::newRow("correct") << "correct_btn" << "#90ee90" << "#ffffff" << "#006400";
+    QTest::newRow("incorrect") << "incorrect_btn" << "#ff6347" << "#ffffff" << "#b22222";
+    QTest::newRow("next") << "next_btn" << "#ffffe0" << "" << "";
+    QTest::newRow("exit") << "exit_btn" << "#e5e5e5" << "" << "";
+    QTest::newRow("stats") << "stats_btn" << "#e0ffff" << "" << "";
+    QTest::newRow("review") << "review_btn" << "#ffb6c1" << "" << "";
+    QTest::newRow("theme") << "toggle_theme_btn" << "#d3d3d3" << "" << "";
+    QTest::newRow("audio") << "play_audio_btn" << "#e0ffff" << "" << "";
+    QTest::newRow("audio status") << "audio_status_label" << "#f0fff0" << "" << "";
+}
+
 void TestQuizApp::widgetsWearTheirColours() {
+    QFETCH(QString, widget);
+    QFETCH(QString, background);
+    QFETCH(QString, text);
+    QFETCH(QString, pressed);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* app = open_quiz(make_words(3));
-    struct Expect {
-        const WidgetColors& colors;
-        QString bg, fg, active;
-    };
-    const QList<Expect> expected = {
-        {label_of(app, "header_label")->colors(), "honeydew", "dark green", ""},
-        {label_of(app, "sub_label")->colors(), "honeydew", "", ""},
-        {label_of(app, "question_label")->colors(), "honeydew", "", ""},
-        {label_of(app, "answer_label")->colors(), "honeydew", "", ""},
-        {button_of(app, "show_answer_btn")->colors(), "light blue", "", ""},
-        {button_of(app, "correct_btn")->colors(), "light green", "white", "dark green"},
-        {button_of(app, "incorrect_btn")->colors(), "tomato", "white", "firebrick"},
-        {button_of(app, "next_btn")->colors(), "light yellow", "", ""},
-        {button_of(app, "exit_btn")->colors(), "gray90", "", ""},
-        {button_of(app, "stats_btn")->colors(), "light cyan", "", ""},
-        {button_of(app, "review_btn")->colors(), "light pink", "", ""},
-        {button_of(app, "toggle_theme_btn")->colors(), "light gray", "", ""},
-        {button_of(app, "play_audio_btn")->colors(), "light cyan", "", ""},
-        {label_of(app, "audio_status_label")->colors(), "honeydew", "green", ""},
-    };
-    for (const Expect& e : expected) {
-        QCOMPARE(e.colors.background, e.bg);
-        QCOMPARE(e.colors.foreground, e.fg);
-        QCOMPARE(e.colors.active_background, e.active);
+    button_of(app, "show_answer_btn")->click();  // the marks enabled, the answer shown
+    label_of(app, "audio_status_label")->setText(PLAYING_TEXT);
+    layout_of(app)->activate();
+    QWidget* shown = part_of(app, qPrintable(widget));
+    QVERIFY(shown->width() > 8 && shown->height() > 8);
+    const QImage image = shown->grab().toImage();
+    QCOMPARE(commonest_color(image), background);
+    if (!text.isEmpty()) {
+        int in_text_colour = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) in_text_colour += image.pixelColor(x, y).name() == text;
+        QVERIFY2(in_text_colour > 5, qPrintable(QStringLiteral("%1 pixels in %2").arg(in_text_colour).arg(text)));
     }
-    // Painted, not just named: X11's gray90 and honeydew, which Qt itself does not know.
-    QCOMPARE(painted_color(button_of(app, "exit_btn"), 4), x11_color("gray90"));
+    if (!pressed.isEmpty()) {
+        auto* button = qobject_cast<QPushButton*>(shown);
+        button->setDown(true);
+        const QImage down = button->grab().toImage();
+        button->setDown(false);
+        QCOMPARE(commonest_color(down), pressed);
+    }
+}
+
+void TestQuizApp::fontsAndWindowBackground() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* app = open_quiz(make_words(3));
+    // Honeydew, which Qt itself does not know, painted from X11's table.
     QCOMPARE(painted_color(app->root, 2), QColor(0xF0, 0xFF, 0xF0));
     QCOMPARE(label_of(app, "header_label")->font().pointSize(), 14);
     QVERIFY(label_of(app, "header_label")->font().bold());
@@ -555,41 +595,50 @@ void TestQuizApp::windowsCarryTheProgramIcon() {
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.kelvarin.Kelvarin"));
 }
 
-void TestQuizApp::startWithoutWordListOpensNoWindow() {
+void TestQuizApp::startsThatOpenNoWindow_data() {
+    QTest::addColumn<QString>("start");   // what the working directory holds
+    QTest::addColumn<QString>("dialog");  // the one error dialog's text; empty: no dialog
+    QTest::addColumn<bool>("whole");      // `dialog` is the whole text, not only its start
+    QTest::addColumn<bool>("folder_made");
+    QTest::newRow("no word list") << "no list" << "<dir>/premium_words.json が見つかりません。" << true << true;
+    QTest::newRow("empty word list") << "[]" << "" << false << true;
+    QTest::newRow("working directory gone") << "gone" << "データフォルダー " << false << false;
+}
+
+void TestQuizApp::startsThatOpenNoWindow() {
+    QFETCH(QString, start);
+    QFETCH(QString, dialog);
+    QFETCH(bool, whole);
+    QFETCH(bool, folder_made);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
+    dialog.replace("<dir>", dir.path());
+    if (start == "[]") write_bytes("premium_words.json", "[]");
+    if (start == "gone") {
+        // Started in a directory that has since gone: no folder can be made there.
+        QVERIFY(QDir().mkdir("gone"));
+        QVERIFY(QDir::setCurrent("gone"));
+        QVERIFY(QDir(dir.path()).rmdir("gone"));
+    }
     StderrCapture err;
     QCOMPARE(run_kelvarin(), 0);
-    const QByteArray log = err.text();
-    const QString expected = QDir(dir.path()).filePath("premium_words.json") + " が見つかりません。";
-    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("エラー"), expected}));
-    QCOMPARE(QString::fromUtf8(log), "ERROR:root:" + expected + "\n");
+    const QString log = QString::fromUtf8(err.text());
     QVERIFY(live_quiz_windows().isEmpty());
-    QVERIFY(QFileInfo("Kelvarin").isDir());
-}
-
-void TestQuizApp::startWithEmptyWordListEndsSilently() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    write_bytes("premium_words.json", "[]");
-    QCOMPARE(run_kelvarin(), 0);
-    QVERIFY(dialogs->shown.isEmpty());
-    QVERIFY(live_quiz_windows().isEmpty());
-    QVERIFY(QFileInfo("Kelvarin").isDir());
-}
-
-void TestQuizApp::startWithoutRoomForTheDataFolderIsReported() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    // Started in a directory that has since gone: no folder can be made there.
-    QVERIFY(QDir().mkdir("gone"));
-    QVERIFY(QDir::setCurrent("gone"));
-    QVERIFY(QDir(dir.path()).rmdir("gone"));
-    QCOMPARE(run_kelvarin(), 0);
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QVERIFY2(dialogs->shown[0].text.startsWith("データフォルダー "), qPrintable(dialogs->shown[0].text));
-    QVERIFY(live_quiz_windows().isEmpty());
+    QCOMPARE(QFileInfo(dir.file("Kelvarin")).isDir(), folder_made);
+    if (dialog.isEmpty()) {
+        QVERIFY(dialogs->shown.isEmpty());
+        QCOMPARE(log, QString());
+        return;
+    }
+    const RecordedDialog shown = only_dialog(*dialogs);
+    QCOMPARE(shown.title, QStringLiteral("エラー"));
+    QCOMPARE(shown.kind, QStringLiteral("error"));
+    if (whole)
+        QCOMPARE(shown.text, dialog);
+    else
+        QVERIFY2(shown.text.startsWith(dialog), qPrintable(shown.text));
+    // Only the missing word list is the program's own record in the process log.
+    QCOMPARE(log, start == "no list" ? "ERROR:root:" + shown.text + "\n" : QString());
 }
 
 QTEST_MAIN(TestQuizApp)

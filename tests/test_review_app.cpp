@@ -22,13 +22,6 @@ void miss(const WordList& words, std::initializer_list<int> which) {
 
 std::size_t log_size() { return json::parse(read_bytes(kResults).toStdString()).items().size(); }
 
-// Opens the normal quiz on the word list in the working directory and
-// switches to the review with its button.
-ReviewApp* open_review(QuizApp* quiz) {
-    button_of(quiz, "review_btn")->click();
-    return current_quiz<ReviewApp>();
-}
-
 QString word_on_show(const BaseQuizApp& app) { return field_text(*app.word_data(), "word"); }
 
 }  // namespace
@@ -91,10 +84,7 @@ void TestReviewApp::oneWordAnsweredRightAtOnce() {
 void TestReviewApp::wrongAnswersComeBackPassAfterPass() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(5);
-    write_word_list(words);
-    miss(words, {1, 0});  // w0 is the newest mistake, so it comes first
-    ReviewApp* review = open_review(open_quiz(load_words()));
+    ReviewApp* review = open_review(quiz_with_mistakes(5, {1, 0}));  // w0 is the newest mistake, so it comes first
     QVERIFY(review);
     QStringList shown;
     for (bool correct : {false, false, true, true}) {
@@ -154,10 +144,7 @@ void TestReviewApp::barShowsTheShareCleared() {
 void TestReviewApp::closeButtonReturnsToTheNormalQuiz() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(3);
-    write_word_list(words);
-    miss(words, {0, 1});
-    ReviewApp* review = open_review(open_quiz(load_words()));
+    ReviewApp* review = open_review(quiz_with_mistakes(3, {0, 1}));
     QVERIFY(review);
     bool review_open_under_dialog = false;
     QPointer<QuizWindow> review_root = review->root;
@@ -273,10 +260,7 @@ void TestReviewApp::noRecentMistakesLeavesTheWindowAsItWas() {
 void TestReviewApp::unreadableLogKeepsTheReviewAnswerOpen() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(3);
-    write_word_list(words);
-    miss(words, {0, 1});
-    ReviewApp* review = open_review(open_quiz(load_words()));
+    ReviewApp* review = open_review(quiz_with_mistakes(3, {0, 1}));
     QVERIFY(review);
     const QByteArray broken = "[{\"word_data\": ";
     write_bytes(kResults, broken);
@@ -294,10 +278,7 @@ void TestReviewApp::unreadableLogKeepsTheReviewAnswerOpen() {
 void TestReviewApp::missingWordListOnReturnEndsWithNoWindow() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(3);
-    write_word_list(words);
-    miss(words, {0});
-    ReviewApp* review = open_review(open_quiz(load_words()));
+    ReviewApp* review = open_review(quiz_with_mistakes(3, {0}));
     QVERIFY(review);
     QVERIFY(QFile::remove("premium_words.json"));
     StderrCapture err;

@@ -27,8 +27,6 @@ Themed themed(ReviewApp* r) { return {r, button_of(r, "toggle_theme_btn"), butto
 
 QString window_background(const BaseQuizApp& app) { return app.root->property("background_name").toString(); }
 
-void miss_first_word(const WordList& words) { save_result(words[0], false); }
-
 }  // namespace
 
 class TestTheme : public QObject {
@@ -56,10 +54,7 @@ void TestTheme::toggleSwitchesBothWays() {
     QFETCH(QString, light);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(3);
-    write_word_list(words);
-    miss_first_word(words);
-    QuizApp* quiz = open_quiz(load_words());
+    QuizApp* quiz = quiz_with_mistakes(3, {0});
     Themed w = review ? themed((button_of(quiz, "review_btn")->click(), current_quiz<ReviewApp>())) : themed(quiz);
     QVERIFY(w.app);
     BaseQuizApp& app = *w.app;
@@ -135,10 +130,7 @@ void TestTheme::themeSurvivesTheSwitches() {
     QFETCH(bool, back_dark);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(3);
-    write_word_list(words);
-    miss_first_word(words);
-    QuizApp* quiz = open_quiz(load_words());
+    QuizApp* quiz = quiz_with_mistakes(3, {0});
     if (normal_dark) button_of(quiz, "toggle_theme_btn")->click();
     button_of(quiz, "review_btn")->click();
     ReviewApp* review = current_quiz<ReviewApp>();
