@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -90,7 +91,8 @@ private slots:
     void everyFileEveryBadForm_data();
     void everyFileEveryBadForm();
     void fullDiskFailsTheAppendCleanly();
-    void fullDiskKeepsTheAnswerOpen();
+    void failedSaveKeepsTheAnswerOpen_data();
+    void failedSaveKeepsTheAnswerOpen();
     void fullDiskFailsTheProgressCleanly();
     void damagedRollbackRecordIsToldAtTheMark();
     void readOnlyFolderFailsCleanly();
@@ -206,33 +208,6 @@ void TestBadFiles::fullDiskFailsTheAppendCleanly() {
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
-void TestBadFiles::fullDiskKeepsTheAnswerOpen() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    QuizApp* quiz = open_quiz(make_words(3));
-    answer(*quiz, true);
-    button_of(quiz, "next_btn")->click();
-    const QByteArray before = read_bytes(kResults);
-    const QByteArray progress = read_bytes(kProgress);
-    button_of(quiz, "show_answer_btn")->click();
-    {
-        ScopedFileSizeLimit full(static_cast<rlim_t>(before.size()));
-        button_of(quiz, "incorrect_btn")->click();
-    }
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QVERIFY2(dialogs->shown[0].text.contains("書き込めませんでした") && dialogs->shown[0].text.contains("空き容量"),
-             qPrintable(dialogs->shown[0].text));
-    QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
-    QCOMPARE(read_bytes(kResults), before);
-    QCOMPARE(read_bytes(kProgress), progress);
-    QVERIFY(leftover_temp_files().isEmpty());
-    // With room again, the same answer goes through.
-    button_of(quiz, "incorrect_btn")->click();
-    QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{2});
-}
-
 void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
@@ -282,6 +257,60 @@ void TestBadFiles::readOnlyFolderFailsCleanly() {
     QFile::setPermissions("Kelvarin", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(read_bytes(kResults), before);
     QVERIFY(leftover_temp_files().isEmpty());
+}
+
+void TestBadFiles::failedSaveKeepsTheAnswerOpen_data() {
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");  // what the error dialog says went wrong
+    for (bool review : {false, true}) {
+        const char* window = review ? "review" : "normal quiz";
+        QTest::addRow("%s, unreadable log", window) << review << "unreadable log" << "読み込めませんでした";
+        QTest::addRow("%s, full disk", window) << review << "full disk" << "空き容量";
+    }
+}
+
+void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
+    QFETCH(bool, review);
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QuizApp* quiz = quiz_with_mistakes(3, {0, 1});
+    BaseQuizApp* app = review ? static_cast<BaseQuizApp*>(open_review(quiz)) : quiz;
+    QVERIFY(app);
+    button_of(app, "show_answer_btn")->click();
+    const std::size_t words_before = app->words().size();
+    const long long index_before = app->index();
+    const QByteArray progress = read_bytes(kProgress);
+    if (fault == "unreadable log") write_bytes(kResults, "[{\"word_data\": ");
+    const QByteArray log = read_bytes(kResults);
+    {
+        std::optional<ScopedFileSizeLimit> full;
+        if (fault == "full disk") full.emplace(static_cast<rlim_t>(log.size()));
+        button_of(app, "correct_btn")->click();
+    }
+    const RecordedDialog shown = only_dialog(*dialogs);
+    QCOMPARE(shown.kind, QStringLiteral("error"));
+    QCOMPARE(shown.title, QStringLiteral("エラー"));
+    for (const QString& piece : {QDir(dir.path()).filePath(kResults), told, QStringLiteral("この解答は保存されていません")})
+        QVERIFY2(shown.text.contains(piece), qPrintable(shown.text));
+    // Nothing changed: not the files, not the window's place in its words.
+    QCOMPARE(read_bytes(kResults), log);
+    QCOMPARE(read_bytes(kProgress), progress);
+    QVERIFY(leftover_temp_files().isEmpty());
+    QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
+    QCOMPARE(app->words().size(), words_before);
+    QCOMPARE(app->index(), index_before);
+    if (review) QCOMPARE(static_cast<ReviewApp*>(app)->correct_count(), 0);
+
+    // Once the learner has room or a repaired file, the same answer goes through.
+    if (fault == "unreadable log") write_bytes(kResults, "[]");
+    const std::size_t entries = json::parse(read_bytes(kResults).toStdString()).items().size();
+    button_of(app, "correct_btn")->click();
+    QCOMPARE(frame_state(*app), QStringLiteral("---N"));
+    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), entries + 1);
+    QCOMPARE(dialogs->shown.size(), 1);
 }
 
 QTEST_MAIN(TestBadFiles)

@@ -56,7 +56,6 @@ private slots:
     void resumesAtTheSavedIndex();
     void leavingSavesThePositionOfTheWordOnShow_data();
     void leavingSavesThePositionOfTheWordOnShow();
-    void unreadableLogKeepsTheAnswerOpen();
     void plainFileNamedLikeTheDataFolder();
     void leavingWhenThePositionCannotBeSaved_data();
     void leavingWhenThePositionCannotBeSaved();
@@ -244,30 +243,6 @@ void TestQuizApp::leavingSavesThePositionOfTheWordOnShow() {
     flush_deletes();
     QVERIFY(root.isNull());
     QVERIFY(live_quiz_windows().isEmpty());
-}
-
-void TestQuizApp::unreadableLogKeepsTheAnswerOpen() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    const QByteArray broken = "[\n  {\n    \"word_data\": {";
-    write_bytes(kResults, broken);
-    QuizApp* app = open_quiz(make_words(3));
-    answer(*app, true);
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("error"));
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    const QString text = dialogs->shown[0].text;
-    QVERIFY2(text.contains(QDir(dir.path()).filePath(kResults)), qPrintable(text));
-    QVERIFY2(text.contains("読み込めませんでした") && text.contains("保存されていません"), qPrintable(text));
-    QCOMPARE(read_bytes(kResults), broken);
-    QVERIFY(!QFileInfo::exists(kProgress));
-    QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
-
-    // Once the learner repairs the file, the same answer can be given again.
-    write_bytes(kResults, "[]");
-    button_of(app, "correct_btn")->click();
-    QCOMPARE(frame_state(*app), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{1});
 }
 
 void TestQuizApp::plainFileNamedLikeTheDataFolder() {

@@ -42,7 +42,6 @@ private slots:
     void reviewNeverMovesTheNormalQuiz();
     void lastWordBeforeTheSwitchWrapsOnReturn();
     void noRecentMistakesLeavesTheWindowAsItWas();
-    void unreadableLogKeepsTheReviewAnswerOpen();
     void missingWordListOnReturnEndsWithNoWindow();
 };
 
@@ -255,24 +254,6 @@ void TestReviewApp::noRecentMistakesLeavesTheWindowAsItWas() {
     QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
     QVERIFY(quiz->dark_mode());
     QCOMPARE(button_of(quiz, "toggle_theme_btn")->text(), QStringLiteral("☀️ ライトモード"));
-}
-
-void TestReviewApp::unreadableLogKeepsTheReviewAnswerOpen() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    ReviewApp* review = open_review(quiz_with_mistakes(3, {0, 1}));
-    QVERIFY(review);
-    const QByteArray broken = "[{\"word_data\": ";
-    write_bytes(kResults, broken);
-    answer(*review, true);
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QVERIFY(dialogs->shown[0].text.contains(QDir(dir.path()).filePath(kResults)));
-    QCOMPARE(read_bytes(kResults), broken);
-    QCOMPARE(frame_state(*review), QStringLiteral("-CI-"));
-    QCOMPARE(review->correct_count(), 0);
-    QCOMPARE(review->words().size(), std::size_t{2});
-    QCOMPARE(review->index(), 0);
 }
 
 void TestReviewApp::missingWordListOnReturnEndsWithNoWindow() {
