@@ -333,7 +333,7 @@ void TestKeyboard::focusFollowsTheFlow() {
         ::key(app->root, Qt::Key_X);
         QCOMPARE(app->root->focusWidget(), button_of(app, "next_btn"));
         ::key(app->root, Qt::Key_Return);
-        if (!review) QCOMPARE(app->root->focusWidget(), button_of(app, "show_answer_btn"));
+        QCOMPARE(app->root->focusWidget(), button_of(app, "show_answer_btn"));
         close_all_windows();
     }
 }
