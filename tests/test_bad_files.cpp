@@ -10,7 +10,7 @@
 #include "quiz_test_support.h"
 #include "test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -20,9 +20,6 @@ using namespace kelvarin;
 using namespace kelvarin::testing;
 
 namespace {
-
-const QString kResults = QString::fromStdString(RESULTS_FILE);
-const QString kProgress = QString::fromStdString(PROGRESS_FILE);
 
 // The file's content in a bad form, shaped for its kind where it matters.
 QByteArray bad_content(const QString& kind, const QString& form) {
@@ -54,7 +51,7 @@ QByteArray bad_content(const QString& kind, const QString& form) {
 
 QString path_of(const QString& kind) {
     if (kind == "words") return QStringLiteral("premium_words.json");
-    return kind == "progress" ? kProgress : kResults;
+    return kind == "progress" ? kProgressFile : kResultsFile;
 }
 
 QStringList leftover_temp_files() { return QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files); }
@@ -190,7 +187,7 @@ void TestBadFiles::fullDiskFailsTheAppendCleanly() {
     ScopedWorkDir dir;
     const WordList words = make_words(3);
     save_result(words[0], true);
-    const QByteArray before = read_bytes(kResults);
+    const QByteArray before = read_bytes(kResultsFile);
     {
         ScopedFileSizeLimit full(static_cast<rlim_t>(before.size() + 50));
         try {
@@ -202,7 +199,7 @@ void TestBadFiles::fullDiskFailsTheAppendCleanly() {
             QCOMPARE(QString::fromStdString(e.reason()), QStringLiteral("ディスクの空き容量が足りません"));
         }
     }
-    QCOMPARE(read_bytes(kResults), before);
+    QCOMPARE(read_bytes(kResultsFile), before);
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
@@ -212,8 +209,8 @@ void TestBadFiles::fullDiskKeepsTheAnswerOpen() {
     QuizApp* quiz = open_quiz(make_words(3));
     answer(*quiz, true);
     quiz->next_btn->click();
-    const QByteArray before = read_bytes(kResults);
-    const QByteArray progress = read_bytes(kProgress);
+    const QByteArray before = read_bytes(kResultsFile);
+    const QByteArray progress = read_bytes(kProgressFile);
     quiz->show_answer_btn->click();
     {
         ScopedFileSizeLimit full(static_cast<rlim_t>(before.size()));
@@ -224,13 +221,13 @@ void TestBadFiles::fullDiskKeepsTheAnswerOpen() {
     QVERIFY2(dialogs->shown[0].text.contains("書き込めませんでした") && dialogs->shown[0].text.contains("空き容量"),
              qPrintable(dialogs->shown[0].text));
     QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
-    QCOMPARE(read_bytes(kResults), before);
-    QCOMPARE(read_bytes(kProgress), progress);
+    QCOMPARE(read_bytes(kResultsFile), before);
+    QCOMPARE(read_bytes(kProgressFile), progress);
     QVERIFY(leftover_temp_files().isEmpty());
     // With room again, the same answer goes through.
     quiz->incorrect_btn->click();
     QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{2});
+    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{2});
 }
 
 void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
@@ -240,9 +237,9 @@ void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
     answer(*quiz, true);
     quiz->next_btn->click();
     // What a disk fault could leave of an interrupted append's record.
-    const QString record = QString::fromStdString(rollback_path(RESULTS_FILE));
+    const QString record = kResultsRollbackFile;
     write_bytes(record, "kelvarin-rollback 1\ndevice 1\n");
-    const QByteArray before = read_bytes(kResults);
+    const QByteArray before = read_bytes(kResultsFile);
     quiz->show_answer_btn->click();
     quiz->correct_btn->click();
     QCOMPARE(dialogs->shown.size(), 1);
@@ -252,13 +249,13 @@ void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
                  text.contains("この解答は保存されていません"),
              qPrintable(text));
     QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
-    QCOMPARE(read_bytes(kResults), before);
+    QCOMPARE(read_bytes(kResultsFile), before);
     QVERIFY(QFileInfo::exists(record));
     // Once the learner has moved the record away, the same answer goes through.
     QFile::remove(record);
     quiz->correct_btn->click();
     QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{2});
+    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{2});
 }
 
 void TestBadFiles::fullDiskFailsTheProgressCleanly() {
@@ -268,7 +265,7 @@ void TestBadFiles::fullDiskFailsTheProgressCleanly() {
         ScopedFileSizeLimit full(5);
         QVERIFY_THROWS_EXCEPTION(FileError, save_progress(123456));
     }
-    QCOMPARE(read_bytes(kProgress), QByteArray("{\"index\": 7}"));
+    QCOMPARE(read_bytes(kProgressFile), QByteArray("{\"index\": 7}"));
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
@@ -276,11 +273,11 @@ void TestBadFiles::readOnlyFolderFailsCleanly() {
     if (::geteuid() == 0) QSKIP("folder permissions do not bind root; the full-disk tests cover failing writes");
     ScopedWorkDir dir;
     save_result(make_words(1)[0], true);
-    const QByteArray before = read_bytes(kResults);
+    const QByteArray before = read_bytes(kResultsFile);
     QFile::setPermissions("Kelvarin", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QVERIFY_THROWS_EXCEPTION(FileError, save_result(make_words(2)[1], true));
     QFile::setPermissions("Kelvarin", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(read_bytes(kResults), before);
+    QCOMPARE(read_bytes(kResultsFile), before);
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
