@@ -166,11 +166,12 @@ void TestBadFiles::everyFileEveryBadForm() {
         }
         QCOMPARE(appended, usable);
         if (!appended) {
-            QVERIFY(unchanged());
-            QVERIFY(leftover_temp_files().isEmpty());
-            // Neither the review nor the chart make anything of it.
+            // Neither the review nor the chart make anything of it. Asked
+            // before unchanged(), which makes an unreadable file readable.
             QVERIFY(load_recent_incorrect_words().empty());
             QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
+            QVERIFY(unchanged());
+            QVERIFY(leftover_temp_files().isEmpty());
         } else {
             // The new answer stands last, and the old entries as they were.
             const WordList review = load_recent_incorrect_words();
