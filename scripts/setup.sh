@@ -27,10 +27,10 @@ run_packages=(
 package_packages=(dpkg-dev file desktop-file-utils appstream)
 # What the tests add: accessibility through the platform layer, the word
 # list's dictionary, a display server with XTest for real key events, the
-# benchmarks, the fuzz targets (libFuzzer comes with clang's runtime), and the
-# package test.
+# benchmarks, the fuzz targets (libFuzzer comes with clang's runtime), the
+# package test, and useradd for the unprivileged user of the permission checks.
 test_packages=(
-  qt6-base-private-dev wamerican xvfb libxtst-dev libbenchmark-dev clang libclang-rt-14-dev
+  qt6-base-private-dev wamerican xvfb libxtst-dev libbenchmark-dev clang libclang-rt-14-dev passwd
   "${package_packages[@]}"
 )
 

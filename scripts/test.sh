@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test with CTest (headless:
 # the tests set QT_QPA_PLATFORM=offscreen and SDL's dummy audio driver, and
-# the real-input tests start an Xvfb of their own). Then runs the whole suite
-# again built with AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# the real-input tests start an Xvfb of their own; as root, the permission
+# checks run again as an unprivileged user it creates). Then runs the whole
+# suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, and a
 # short run of each fuzz target. Every stage runs even when one before it
 # failed; the command fails if any did.
 set -euo pipefail
@@ -11,6 +12,16 @@ build="${KELVARIN_BUILD_DIR:-$here/build}"
 failed=()
 
 bash "$here/scripts/setup.sh" test
+
+# The tests that file permissions must bind run again as this unprivileged
+# user when the command runs as root (test_bad_files_unprivileged), and must
+# then really run: a skip fails them.
+if [ "$(id -u)" -eq 0 ]; then
+  id -u kelvarin-test > /dev/null 2>&1 ||
+    useradd --system --user-group --no-create-home --shell /usr/sbin/nologin kelvarin-test ||
+    echo "could not create the user kelvarin-test: test_bad_files_unprivileged will fail"
+  export KELVARIN_REQUIRE_UNPRIVILEGED=1
+fi
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" || failed+=("tests")
 
 echo "== the same tests, with AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -10,7 +10,7 @@
 #include "quiz_test_support.h"
 #include "test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <optional>
@@ -21,9 +21,6 @@ using namespace kelvarin;
 using namespace kelvarin::testing;
 
 namespace {
-
-const QString kResults = QString::fromStdString(RESULTS_FILE);
-const QString kProgress = QString::fromStdString(PROGRESS_FILE);
 
 // The file's content in a bad form, shaped for its kind where it matters.
 QByteArray bad_content(const QString& kind, const QString& form) {
@@ -55,7 +52,7 @@ QByteArray bad_content(const QString& kind, const QString& form) {
 
 QString path_of(const QString& kind) {
     if (kind == "words") return QStringLiteral("premium_words.json");
-    return kind == "progress" ? kProgress : kResults;
+    return kind == "progress" ? kProgressFile : kResultsFile;
 }
 
 QStringList leftover_temp_files() { return QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files); }
@@ -171,11 +168,12 @@ void TestBadFiles::everyFileEveryBadForm() {
         }
         QCOMPARE(appended, usable);
         if (!appended) {
-            QVERIFY(unchanged());
-            QVERIFY(leftover_temp_files().isEmpty());
-            // Neither the review nor the chart make anything of it.
+            // Neither the review nor the chart make anything of it. Asked
+            // before unchanged(), which makes an unreadable file readable.
             QVERIFY(load_recent_incorrect_words().empty());
             QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
+            QVERIFY(unchanged());
+            QVERIFY(leftover_temp_files().isEmpty());
         } else {
             // The new answer stands last, and the old entries as they were.
             const WordList review = load_recent_incorrect_words();
@@ -192,7 +190,7 @@ void TestBadFiles::fullDiskFailsTheAppendCleanly() {
     ScopedWorkDir dir;
     const WordList words = make_words(3);
     save_result(words[0], true);
-    const QByteArray before = read_bytes(kResults);
+    const QByteArray before = read_bytes(kResultsFile);
     {
         ScopedFileSizeLimit full(static_cast<rlim_t>(before.size() + 50));
         try {
@@ -204,7 +202,7 @@ void TestBadFiles::fullDiskFailsTheAppendCleanly() {
             QCOMPARE(QString::fromStdString(e.reason()), QStringLiteral("ディスクの空き容量が足りません"));
         }
     }
-    QCOMPARE(read_bytes(kResults), before);
+    QCOMPARE(read_bytes(kResultsFile), before);
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
@@ -215,9 +213,9 @@ void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
     answer(*quiz, true);
     button_of(quiz, "next_btn")->click();
     // What a disk fault could leave of an interrupted append's record.
-    const QString record = QString::fromStdString(rollback_path(RESULTS_FILE));
+    const QString record = kResultsRollbackFile;
     write_bytes(record, "kelvarin-rollback 1\ndevice 1\n");
-    const QByteArray before = read_bytes(kResults);
+    const QByteArray before = read_bytes(kResultsFile);
     button_of(quiz, "show_answer_btn")->click();
     button_of(quiz, "correct_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
@@ -227,13 +225,13 @@ void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
                  text.contains("この解答は保存されていません"),
              qPrintable(text));
     QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
-    QCOMPARE(read_bytes(kResults), before);
+    QCOMPARE(read_bytes(kResultsFile), before);
     QVERIFY(QFileInfo::exists(record));
     // Once the learner has moved the record away, the same answer goes through.
     QFile::remove(record);
     button_of(quiz, "correct_btn")->click();
     QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{2});
+    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{2});
 }
 
 void TestBadFiles::fullDiskFailsTheProgressCleanly() {
@@ -243,7 +241,7 @@ void TestBadFiles::fullDiskFailsTheProgressCleanly() {
         ScopedFileSizeLimit full(5);
         QVERIFY_THROWS_EXCEPTION(FileError, save_progress(123456));
     }
-    QCOMPARE(read_bytes(kProgress), QByteArray("{\"index\": 7}"));
+    QCOMPARE(read_bytes(kProgressFile), QByteArray("{\"index\": 7}"));
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
@@ -251,11 +249,11 @@ void TestBadFiles::readOnlyFolderFailsCleanly() {
     if (::geteuid() == 0) QSKIP("folder permissions do not bind root; the full-disk tests cover failing writes");
     ScopedWorkDir dir;
     save_result(make_words(1)[0], true);
-    const QByteArray before = read_bytes(kResults);
+    const QByteArray before = read_bytes(kResultsFile);
     QFile::setPermissions("Kelvarin", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QVERIFY_THROWS_EXCEPTION(FileError, save_result(make_words(2)[1], true));
     QFile::setPermissions("Kelvarin", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(read_bytes(kResults), before);
+    QCOMPARE(read_bytes(kResultsFile), before);
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
@@ -282,9 +280,9 @@ void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
     button_of(app, "show_answer_btn")->click();
     const std::size_t words_before = app->words().size();
     const long long index_before = app->index();
-    const QByteArray progress = read_bytes(kProgress);
-    if (fault == "unreadable log") write_bytes(kResults, "[{\"word_data\": ");
-    const QByteArray log = read_bytes(kResults);
+    const QByteArray progress = read_bytes(kProgressFile);
+    if (fault == "unreadable log") write_bytes(kResultsFile, "[{\"word_data\": ");
+    const QByteArray log = read_bytes(kResultsFile);
     {
         std::optional<ScopedFileSizeLimit> full;
         if (fault == "full disk") full.emplace(static_cast<rlim_t>(log.size()));
@@ -293,11 +291,11 @@ void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
     const RecordedDialog shown = only_dialog(*dialogs);
     QCOMPARE(shown.kind, QStringLiteral("error"));
     QCOMPARE(shown.title, QStringLiteral("エラー"));
-    for (const QString& piece : {QDir(dir.path()).filePath(kResults), told, QStringLiteral("この解答は保存されていません")})
+    for (const QString& piece : {QDir(dir.path()).filePath(kResultsFile), told, QStringLiteral("この解答は保存されていません")})
         QVERIFY2(shown.text.contains(piece), qPrintable(shown.text));
     // Nothing changed: not the files, not the window's place in its words.
-    QCOMPARE(read_bytes(kResults), log);
-    QCOMPARE(read_bytes(kProgress), progress);
+    QCOMPARE(read_bytes(kResultsFile), log);
+    QCOMPARE(read_bytes(kProgressFile), progress);
     QVERIFY(leftover_temp_files().isEmpty());
     QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
     QCOMPARE(app->words().size(), words_before);
@@ -305,11 +303,11 @@ void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
     if (review) QCOMPARE(static_cast<ReviewApp*>(app)->correct_count(), 0);
 
     // Once the learner has room or a repaired file, the same answer goes through.
-    if (fault == "unreadable log") write_bytes(kResults, "[]");
-    const std::size_t entries = json::parse(read_bytes(kResults).toStdString()).items().size();
+    if (fault == "unreadable log") write_bytes(kResultsFile, "[]");
+    const std::size_t entries = json::parse(read_bytes(kResultsFile).toStdString()).items().size();
     button_of(app, "correct_btn")->click();
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), entries + 1);
+    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), entries + 1);
     QCOMPARE(dialogs->shown.size(), 1);
 }
 

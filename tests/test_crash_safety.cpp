@@ -12,7 +12,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 
@@ -20,9 +20,6 @@ using namespace kelvarin;
 using namespace kelvarin::testing;
 
 namespace {
-
-const QString kResults = QString::fromStdString(RESULTS_FILE);
-const QString kProgress = QString::fromStdString(PROGRESS_FILE);
 
 json::Value numbered_entry(long long n) {
     json::Value record = json::Value::object();
@@ -35,15 +32,13 @@ json::Value numbered_entry(long long n) {
     return entry;
 }
 
-const QString kRollback = QString::fromStdString(rollback_path(RESULTS_FILE));
-
 // The log as its next reader will find it: an append that a kill cut short is
 // undone first, as its rollback record says. The file itself is left for the
 // next child, so kills also land while the child undoes it.
 QByteArray log_as_read() {
-    QByteArray bytes = read_bytes(kResults);
-    if (!QFileInfo::exists(kRollback)) return bytes;
-    const auto record = RollbackRecord::parse(read_bytes(kRollback).toStdString());
+    QByteArray bytes = read_bytes(kResultsFile);
+    if (!QFileInfo::exists(kResultsRollbackFile)) return bytes;
+    const auto record = RollbackRecord::parse(read_bytes(kResultsRollbackFile).toStdString());
     if (!record) return QByteArray("a damaged rollback record");
     bytes.truncate(static_cast<qsizetype>(record->offset));
     bytes += QByteArray::fromStdString(record->old_bytes);
@@ -66,7 +61,7 @@ void TestCrashSafety::killsLoseNothing() {
     json::Value log = json::Value::array();
     for (long long n = 0; n < kStart; ++n) log.push_back(numbered_entry(n));
     QDir().mkpath("Kelvarin");
-    write_bytes(kResults, QByteArray::fromStdString(json::to_layout_text(log)));
+    write_bytes(kResultsFile, QByteArray::fromStdString(json::to_layout_text(log)));
 
     // How long this machine (and this build) takes to start the child and to
     // save one answer, so the kills can fall anywhere in that work.
@@ -86,7 +81,7 @@ void TestCrashSafety::killsLoseNothing() {
         probe.waitForFinished();
         QVERIFY2(out.count("R ") >= 4, "the child saved nothing");
         // Its answers stay: the loop below starts after them.
-        json::Value so_far = json::parse(read_bytes(kResults).toStdString());
+        json::Value so_far = json::parse(read_bytes(kResultsFile).toStdString());
         QVERIFY(so_far.items().size() >= kStart + 4);
     }
     qInfo("start to first save %lld us, one save %lld us", first_save_us, per_save_us);
@@ -101,7 +96,7 @@ void TestCrashSafety::killsLoseNothing() {
     int mid_undo = 0;      // kills of a child that had a record to undo before its first save returned
     long long confirmed_total = 0;
     for (; kills < 200; ++kills) {
-        const bool had_record = QFileInfo::exists(kRollback);
+        const bool had_record = QFileInfo::exists(kResultsRollbackFile);
         QProcess child;
         child.start(QStringLiteral(CRASH_CHILD), {QString::number(next)});
         QVERIFY(child.waitForStarted());
@@ -122,7 +117,7 @@ void TestCrashSafety::killsLoseNothing() {
         }
         confirmed_total += last_result - (next - 1);
         mid_write += !QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files).isEmpty();
-        mid_in_place += QFileInfo::exists(kRollback);
+        mid_in_place += QFileInfo::exists(kResultsRollbackFile);
         mid_undo += had_record && last_result == next - 1;
 
         // The log parses, is in the exact layout, and holds every answer whose
@@ -143,8 +138,8 @@ void TestCrashSafety::killsLoseNothing() {
         QVERIFY(count - 1 <= last_result + 1);
 
         // The progress file is whole, and at least as far as the last saved index.
-        if (QFileInfo::exists(kProgress)) {
-            const json::Value progress = json::parse(read_bytes(kProgress).toStdString());
+        if (QFileInfo::exists(kProgressFile)) {
+            const json::Value progress = json::parse(read_bytes(kProgressFile).toStdString());
             const auto index = progress.find("index")->to_int64();
             QVERIFY(index.has_value());
             QVERIFY(*index >= last_progress);
@@ -175,10 +170,10 @@ void TestCrashSafety::killsLoseNothing() {
     QStringList left = left_after([] { save_result(json::parse(R"({"word": "after"})"), true); });
     QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     // A progress temporary as such a kill leaves it (no process has this id).
-    write_bytes(kProgress + ".tmp-999999999-0", "{\"ind");
+    write_bytes(kProgressFile + ".tmp-999999999-0", "{\"ind");
     left = left_after([] { save_result(json::parse(R"({"word": "after again"})"), true); });
     QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
-    QVERIFY(!QFileInfo::exists(kRollback));
+    QVERIFY(!QFileInfo::exists(kResultsRollbackFile));
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)

@@ -10,7 +10,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <cerrno>
 #include <functional>
@@ -20,12 +20,9 @@ using namespace kelvarin::testing;
 
 namespace {
 
-const QString kResults = QString::fromStdString(RESULTS_FILE);
-const QString kProgress = QString::fromStdString(PROGRESS_FILE);
-
 WordRecord record(const char* json_text) { return json::parse(json_text); }
 
-json::Value read_log() { return json::parse(read_bytes(kResults).toStdString()); }
+json::Value read_log() { return json::parse(read_bytes(kResultsFile).toStdString()); }
 
 QStringList leftover_temp_files() {
     return QDir(QString::fromStdString(DATA_FOLDER)).entryList({"*.tmp-*"}, QDir::Files | QDir::Hidden);
@@ -75,18 +72,18 @@ void TestDataManager::dataFolderIsCreatedOnDemand() {
     ensure_data_folder();  // already there: nothing happens
     QVERIFY(QFileInfo("Kelvarin").isDir());
     QCOMPARE(load_progress(), 0);
-    QVERIFY(!QFileInfo::exists(kProgress));
-    QVERIFY(!QFileInfo::exists(kResults));
+    QVERIFY(!QFileInfo::exists(kProgressFile));
+    QVERIFY(!QFileInfo::exists(kResultsFile));
 }
 
 void TestDataManager::progressFileIsExactlyOneLine() {
     ScopedWorkDir dir;
     save_progress(12);
-    QCOMPARE(read_bytes(kProgress), QByteArray("{\"index\": 12}"));
-    QCOMPARE(read_bytes(kProgress).size(), 13);
+    QCOMPARE(read_bytes(kProgressFile), QByteArray("{\"index\": 12}"));
+    QCOMPARE(read_bytes(kProgressFile).size(), 13);
     QCOMPARE(load_progress(), 12);
     save_progress(0);
-    QCOMPARE(read_bytes(kProgress), QByteArray("{\"index\": 0}"));
+    QCOMPARE(read_bytes(kProgressFile), QByteArray("{\"index\": 0}"));
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
@@ -113,12 +110,12 @@ void TestDataManager::loadProgress() {
     QFETCH(long long, expected);
     QFETCH(bool, warns);
     ScopedWorkDir dir;
-    if (!content.isNull()) write_bytes(kProgress, content);
+    if (!content.isNull()) write_bytes(kProgressFile, content);
     StderrCapture err;
     QCOMPARE(kelvarin::load_progress(), expected);
     const QByteArray log = err.text();
     QCOMPARE(log.startsWith("WARNING:root:"), warns);
-    if (!content.isNull()) QCOMPARE(read_bytes(kProgress), content);  // reading never rewrites
+    if (!content.isNull()) QCOMPARE(read_bytes(kProgressFile), content);  // reading never rewrites
 }
 
 void TestDataManager::saveResultCreatesThenAppends() {
@@ -143,16 +140,16 @@ void TestDataManager::saveResultCreatesThenAppends() {
     QCOMPARE(*log.items()[1].find("word_data"), second);
     QVERIFY(!log.items()[1].find("correct")->as_bool());
     // The file is exactly the layout of what it holds, with no final line break.
-    QCOMPARE(read_bytes(kResults), QByteArray::fromStdString(json::to_layout_text(log)));
+    QCOMPARE(read_bytes(kResultsFile), QByteArray::fromStdString(json::to_layout_text(log)));
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
 void TestDataManager::appendKeepsEveryEarlierByte() {
     ScopedWorkDir dir;
     const QByteArray fixture = read_bytes(QFINDTESTDATA("fixtures/results_log.json"));
-    write_bytes(kResults, fixture);
+    write_bytes(kResultsFile, fixture);
     save_result(record(R"({"word": "new", "derivatives": []})"), false);
-    const QByteArray after = read_bytes(kResults);
+    const QByteArray after = read_bytes(kResultsFile);
     QVERIFY(fixture.endsWith("\n  }\n]"));
     QVERIFY(after.startsWith(fixture.chopped(2) + ",\n  {\n    \"word_data\": {\n      \"word\": \"new\",\n"
                                                   "      \"derivatives\": []\n    },\n    \"correct\": false,\n"
@@ -163,10 +160,10 @@ void TestDataManager::appendKeepsEveryEarlierByte() {
 
 void TestDataManager::handReformattedLogIsNormalised() {
     ScopedWorkDir dir;
-    write_bytes(kResults, "[{\"word_data\":{\"word\":\"a\",\"derivatives\":[ ],\"n\":1.50},\"correct\":true,"
+    write_bytes(kResultsFile, "[{\"word_data\":{\"word\":\"a\",\"derivatives\":[ ],\"n\":1.50},\"correct\":true,"
                           "\"timestamp\":\"2026-01-02T03:04:05\"}]\n");
     save_result(record(R"({"word": "b"})"), true);
-    const QByteArray after = read_bytes(kResults);
+    const QByteArray after = read_bytes(kResultsFile);
     QVERIFY(after.startsWith("[\n  {\n    \"word_data\": {\n      \"word\": \"a\",\n      \"derivatives\": [],\n"
                              "      \"n\": 1.5\n    },\n    \"correct\": true,\n"
                              "    \"timestamp\": \"2026-01-02T03:04:05\"\n  },\n  {\n"));
@@ -191,27 +188,27 @@ void TestDataManager::unusableLogIsNeverOverwritten_data() {
 void TestDataManager::unusableLogIsNeverOverwritten() {
     QFETCH(QByteArray, content);
     ScopedWorkDir dir;
-    write_bytes(kResults, content);
+    write_bytes(kResultsFile, content);
     try {
         save_result(record(R"({"word": "x"})"), true);
         QFAIL("an unusable log was accepted");
     } catch (const FileError& e) {
         QCOMPARE(e.op(), FileError::Op::Read);
-        QCOMPARE(QString::fromStdString(e.path()), kResults);
+        QCOMPARE(QString::fromStdString(e.path()), kResultsFile);
         QVERIFY(!e.reason().empty());
     }
-    QCOMPARE(read_bytes(kResults), content);
+    QCOMPARE(read_bytes(kResultsFile), content);
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
 void TestDataManager::folderInTheWayFailsCleanly() {
     ScopedWorkDir dir;
     // A folder where the log should be.
-    QDir().mkpath(kResults + "/inner");
+    QDir().mkpath(kResultsFile + "/inner");
     QVERIFY_THROWS_EXCEPTION(FileError, save_result(record(R"({"word": "x"})"), true));
-    QVERIFY(QFileInfo(kResults).isDir());
+    QVERIFY(QFileInfo(kResultsFile).isDir());
     QVERIFY(leftover_temp_files().isEmpty());
-    QDir(kResults).removeRecursively();
+    QDir(kResultsFile).removeRecursively();
 
     // A plain file named like the data folder: it is left alone, reading
     // finds nothing, and each save fails writing its file.
@@ -264,9 +261,9 @@ void TestDataManager::onlyTemporaryFilesOfDeadWritersAreRemoved() {
     QProcess later;
     later.start("sleep", {"30"});
     QVERIFY(later.waitForStarted());
-    const QString live = kResults + ".tmp-1-0";  // init: running since boot, before any file
-    const QString dead = kResults + ".tmp-999999999-0";
-    const QString reused = kResults + QStringLiteral(".tmp-%1-0").arg(later.processId());
+    const QString live = kResultsFile + ".tmp-1-0";  // init: running since boot, before any file
+    const QString dead = kResultsFile + ".tmp-999999999-0";
+    const QString reused = kResultsFile + QStringLiteral(".tmp-%1-0").arg(later.processId());
     for (const QString& f : {live, dead, reused}) write_bytes(f, "partial");
     QFile old_file(reused);
     QVERIFY(old_file.open(QIODevice::ReadWrite));
@@ -295,8 +292,8 @@ void TestDataManager::staleTemporaryFilesOfBothFilesGo() {
     // Left by a writer killed mid-save (no process has this id), of each data
     // file and of the log's rollback record, beside a file that is not a data
     // file's temporary.
-    const QStringList stale = {kResults + ".tmp-999999999-0", kResults + ".tmp-999999999-1",
-                               kProgress + ".tmp-999999999-2", kResults + ".rollback.tmp-999999999-3"};
+    const QStringList stale = {kResultsFile + ".tmp-999999999-0", kResultsFile + ".tmp-999999999-1",
+                               kProgressFile + ".tmp-999999999-2", kResultsFile + ".rollback.tmp-999999999-3"};
     for (const QString& f : stale) write_bytes(f, "partial");
     write_bytes("Kelvarin/notes.tmp-999999999-0", "the learner's own");
     if (next == "result")

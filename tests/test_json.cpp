@@ -4,7 +4,7 @@
 #include "core/json_writer.h"
 #include "test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace kelvarin;
 using namespace kelvarin::json;

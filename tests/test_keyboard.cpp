@@ -23,10 +23,9 @@ using namespace kelvarin::testing;
 
 namespace {
 
-const QString kResults = QString::fromStdString(RESULTS_FILE);
 
 std::size_t log_size() {
-    return QFileInfo::exists(kResults) ? json::parse(read_bytes(kResults).toStdString()).items().size() : 0;
+    return QFileInfo::exists(kResultsFile) ? json::parse(read_bytes(kResultsFile).toStdString()).items().size() : 0;
 }
 
 QString state_of(const BaseQuizApp& app) {
@@ -159,7 +158,7 @@ void TestKeyboard::keysPressTheEnabledButton() {
     QCOMPARE(state_of(*app), after);
     QCOMPARE(log_size(), entries + (logged ? 1 : 0));
     if (logged) {
-        const json::Value log = json::parse(read_bytes(kResults).toStdString());
+        const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
         QCOMPARE(log.items().back().find("correct")->as_bool(), logged > 0);
     }
     QCOMPARE(audio_->engine->texts.size() - spoken_before, speaks ? 1 : 0);

@@ -16,8 +16,6 @@ using namespace kelvarin::testing;
 
 namespace {
 
-const QString kResults = QString::fromStdString(RESULTS_FILE);
-const QString kProgress = QString::fromStdString(PROGRESS_FILE);
 
 QByteArray progress_text(long long index) { return QStringLiteral("{\"index\": %1}").arg(index).toUtf8(); }
 
@@ -89,8 +87,8 @@ void TestQuizApp::firstStartPresentsTheFirstWord() {
     QCOMPARE(bar_of(app)->value(), 1);
     QCOMPARE(bar_of(app)->style_name(), QStringLiteral("Red.Horizontal.TProgressbar"));
     QVERIFY(QFileInfo("Kelvarin").isDir());
-    QVERIFY(!QFileInfo::exists(kProgress));
-    QVERIFY(!QFileInfo::exists(kResults));
+    QVERIFY(!QFileInfo::exists(kProgressFile));
+    QVERIFY(!QFileInfo::exists(kResultsFile));
     QVERIFY(dialogs->shown.isEmpty());
 }
 
@@ -107,8 +105,8 @@ void TestQuizApp::oneWordThroughItsThreeStates() {
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));
     QVERIFY(button_of(app, "play_audio_btn")->isEnabled());
     QCOMPARE(label_of(app, "answer_label")->text(), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
-    QCOMPARE(read_bytes(kProgress), progress_text(1));
-    const json::Value log = json::parse(read_bytes(kResults).toStdString());
+    QCOMPARE(read_bytes(kProgressFile), progress_text(1));
+    const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
     QCOMPARE(log.items().size(), std::size_t{1});
     QCOMPARE(*log.items()[0].find("word_data"), make_words(4)[0]);
     QVERIFY(!log.items()[0].find("correct")->as_bool());
@@ -158,12 +156,12 @@ void TestQuizApp::barColourFollowsShareDone() {
 void TestQuizApp::afterTheLastWordTheQuizStartsAgain() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_bytes(kProgress, progress_text(2));
+    write_bytes(kProgressFile, progress_text(2));
     QuizApp* app = open_quiz(make_words(3));
     QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w2（登録番号#3）"));
     QCOMPARE(bar_of(app)->value(), 3);
     answer(*app, true);
-    QCOMPARE(read_bytes(kProgress), progress_text(3));
+    QCOMPARE(read_bytes(kProgressFile), progress_text(3));
 
     QString shown_under_notice;
     dialogs->while_open = [&](const RecordedDialog&) { shown_under_notice = label_of(app, "question_label")->text(); };
@@ -188,7 +186,7 @@ void TestQuizApp::savedIndexAtOrPastTheEndWrapsWhileBuilding() {
     QFETCH(int, saved);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_bytes(kProgress, progress_text(saved));
+    write_bytes(kProgressFile, progress_text(saved));
     QuizApp* app = open_quiz(make_words(10));
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("お知らせ"));
@@ -199,7 +197,7 @@ void TestQuizApp::savedIndexAtOrPastTheEndWrapsWhileBuilding() {
 void TestQuizApp::resumesAtTheSavedIndex() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_bytes(kProgress, progress_text(3));
+    write_bytes(kProgressFile, progress_text(3));
     QuizApp* app = open_quiz(make_words(10));
     QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w3（登録番号#4）"));
     QCOMPARE(bar_of(app)->value(), 4);
@@ -220,7 +218,7 @@ void TestQuizApp::leavingSavesThePositionOfTheWordOnShow() {
     QFETCH(bool, by_close_button);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_bytes(kProgress, progress_text(5));
+    write_bytes(kProgressFile, progress_text(5));
     QuizApp* app = open_quiz(make_words(10));  // shows w5, bar at 6
     if (marked) answer(*app, true);
     QPointer<QuizWindow> root = app->root;
@@ -236,7 +234,7 @@ void TestQuizApp::leavingSavesThePositionOfTheWordOnShow() {
     else
         button_of(app, "exit_btn")->click();
 
-    QCOMPARE(read_bytes(kProgress), progress_text(5));  // the word on show comes again
+    QCOMPARE(read_bytes(kProgressFile), progress_text(5));  // the word on show comes again
     QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("終了"), QStringLiteral("進捗を保存しました。またいつでも再開できます！")}));
     QCOMPARE(bar_under_farewell, 5);
     QVERIFY(window_open_under_farewell);
@@ -269,7 +267,7 @@ void TestQuizApp::plainFileNamedLikeTheDataFolder() {
     QCOMPARE(dialogs->shown[2].kind, QStringLiteral("error"));
     QCOMPARE(dialogs->shown[2].title, QStringLiteral("エラー"));
     const QString text = dialogs->shown[2].text;
-    QVERIFY2(text.startsWith("結果ファイル " + QDir(dir.path()).filePath(kResults)), qPrintable(text));
+    QVERIFY2(text.startsWith("結果ファイル " + QDir(dir.path()).filePath(kResultsFile)), qPrintable(text));
     QVERIFY2(text.contains("保存されていません"), qPrintable(text));
     QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));  // the answer stays open
 
@@ -298,10 +296,10 @@ void TestQuizApp::leavingWhenThePositionCannotBeSaved() {
     QFETCH(bool, go_on);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_bytes(kProgress, progress_text(1));
+    write_bytes(kProgressFile, progress_text(1));
     QuizApp* app = open_quiz(make_words(5));  // w1 on show, bar at 2
-    QVERIFY(QFile::remove(kProgress));
-    QVERIFY(QDir().mkpath(kProgress));  // a folder where the progress file goes
+    QVERIFY(QFile::remove(kProgressFile));
+    QVERIFY(QDir().mkpath(kProgressFile));  // a folder where the progress file goes
     QPointer<QuizWindow> root = app->root;
     dialogs->go_on = go_on;
     const auto leave = [&] {
@@ -326,12 +324,12 @@ void TestQuizApp::leavingWhenThePositionCannotBeSaved() {
     QVERIFY(!root.isNull() && root->isVisible());
     QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w1（登録番号#2）"));
     QCOMPARE(bar_of(app)->value(), 2);
-    QVERIFY(QDir().rmdir(kProgress));
+    QVERIFY(QDir().rmdir(kProgressFile));
     leave();
     QCOMPARE(dialogs->shown.size(), 2);
     QCOMPARE(dialogs->shown[1].kind, QStringLiteral("info"));
     QCOMPARE(dialogs->shown[1].text, QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
-    QCOMPARE(read_bytes(kProgress), progress_text(1));
+    QCOMPARE(read_bytes(kProgressFile), progress_text(1));
     QVERIFY(root.isNull());
 }
 
@@ -339,15 +337,15 @@ void TestQuizApp::progressThatCannotBeSavedNeverDoublesAnAnswer() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* app = open_quiz(make_words(3));
-    QVERIFY(QDir().mkpath(kProgress));  // a folder where the progress file should be
+    QVERIFY(QDir().mkpath(kProgressFile));  // a folder where the progress file should be
     answer(*app, true);
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
     QVERIFY2(dialogs->shown[0].text.contains("進捗ファイル"), qPrintable(dialogs->shown[0].text));
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));  // the answer is taken once
     button_of(app, "correct_btn")->click();
-    QCOMPARE(json::parse(read_bytes(kResults).toStdString()).items().size(), std::size_t{1});
-    QVERIFY(QFileInfo(kProgress).isDir());
+    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{1});
+    QVERIFY(QFileInfo(kProgressFile).isDir());
 }
 
 void TestQuizApp::singleIncompleteRecord() {

@@ -4,14 +4,12 @@
 #include "core/json_writer.h"
 #include "test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace kelvarin;
 using namespace kelvarin::testing;
 
 namespace {
-
-const QString kResults = QString::fromStdString(RESULTS_FILE);
 
 // A log from a compact script: "a-" is a wrong answer to "a", "a+" a right
 // one; "a-3" stores the record with "n": 3, so tests can tell copies apart.
@@ -82,13 +80,13 @@ void TestRecentMistakes::selection() {
     QCOMPARE(words_of(extract_unique_incorrect(log, static_cast<std::size_t>(limit))), expected);
     // The same selection streamed from the file.
     ScopedWorkDir dir;
-    write_bytes(kResults, QByteArray::fromStdString(json::to_layout_text(log)));
+    write_bytes(kResultsFile, QByteArray::fromStdString(json::to_layout_text(log)));
     QCOMPARE(words_of(load_recent_incorrect_words(static_cast<std::size_t>(limit))), expected);
 }
 
 void TestRecentMistakes::falsyCorrectValuesCountAsWrong() {
     ScopedWorkDir dir;
-    write_bytes(kResults, R"([
+    write_bytes(kResultsFile, R"([
         {"word_data": {"word": "null"}, "correct": null},
         {"word_data": {"word": "zero"}, "correct": 0},
         {"word_data": {"word": "empty"}, "correct": ""},
@@ -101,7 +99,7 @@ void TestRecentMistakes::falsyCorrectValuesCountAsWrong() {
 
 void TestRecentMistakes::entriesOfAnotherShapeArePassedOver() {
     ScopedWorkDir dir;
-    write_bytes(kResults, R"([
+    write_bytes(kResultsFile, R"([
         {"word_data": {"word": "kept", "extra": [1, {"x": null}]}, "correct": false},
         "not an entry",
         42,
@@ -139,10 +137,10 @@ void TestRecentMistakes::unusableLogGivesNothing() {
     QFETCH(QByteArray, content);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_bytes(kResults, content);
+    write_bytes(kResultsFile, content);
     QVERIFY(load_recent_incorrect_words().empty());
     QVERIFY(dialogs->shown.isEmpty());
-    QCOMPARE(read_bytes(kResults), content);
+    QCOMPARE(read_bytes(kResultsFile), content);
 }
 
 void TestRecentMistakes::missingLogGivesNothingAndMakesTheFolder() {

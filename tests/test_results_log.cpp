@@ -263,7 +263,7 @@ void TestResultsLog::badRollbackRecordLeavesTheLogAlone() {
     QVERIFY_THROWS_EXCEPTION(FileError, log.recent_mistakes(20));
     // Through the program's own entry points: the answer is refused, the review has nothing.
     QDir().mkpath(QString::fromStdString(DATA_FOLDER));
-    QVERIFY(QFile::copy(kRecordQ, QString::fromStdString(rollback_path(RESULTS_FILE))));
+    QVERIFY(QFile::copy(kRecordQ, kResultsRollbackFile));
     QVERIFY_THROWS_EXCEPTION(FileError, save_result(json::parse(R"({"word": "x"})"), true));
     QVERIFY(load_recent_incorrect_words().empty());
 }

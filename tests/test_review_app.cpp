@@ -12,15 +12,13 @@ using namespace kelvarin::testing;
 
 namespace {
 
-const QString kResults = QString::fromStdString(RESULTS_FILE);
-const QString kProgress = QString::fromStdString(PROGRESS_FILE);
 
 // Records wrong answers for the given words of the list, oldest first.
 void miss(const WordList& words, std::initializer_list<int> which) {
     for (int i : which) save_result(words[static_cast<std::size_t>(i)], false);
 }
 
-std::size_t log_size() { return json::parse(read_bytes(kResults).toStdString()).items().size(); }
+std::size_t log_size() { return json::parse(read_bytes(kResultsFile).toStdString()).items().size(); }
 
 QString word_on_show(const BaseQuizApp& app) { return field_text(*app.word_data(), "word"); }
 
@@ -95,14 +93,14 @@ void TestReviewApp::wrongAnswersComeBackPassAfterPass() {
                                  "Q4: w1（登録番号#2）"}));
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].text, QStringLiteral("すべての復習が終わりました！\n今回の復習で 2 問クリアしました！"));
-    const json::Value log = json::parse(read_bytes(kResults).toStdString());
+    const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
     QCOMPARE(log.items().size(), std::size_t{6});
     QStringList appended;
     for (std::size_t i = 2; i < 6; ++i)
         appended << field_text(*log.items()[i].find("word_data"), "word") +
                         (log.items()[i].find("correct")->as_bool() ? "+" : "-");
     QCOMPARE(appended, (QStringList{"w0-", "w1-", "w0+", "w1+"}));
-    QVERIFY(!QFileInfo::exists(kProgress));
+    QVERIFY(!QFileInfo::exists(kProgressFile));
 }
 
 void TestReviewApp::barShowsTheShareCleared_data() {
@@ -198,14 +196,14 @@ void TestReviewApp::reviewNeverMovesTheNormalQuiz() {
     QuizApp* quiz = open_quiz(load_words());
     button_of(quiz, "show_answer_btn")->click();
     if (answered_before_switch) button_of(quiz, "correct_btn")->click();
-    const QByteArray progress = read_bytes(kProgress);
+    const QByteArray progress = read_bytes(kProgressFile);
     ReviewApp* review = open_review(quiz);
     QVERIFY(review);
     answer(*review, false);
     button_of(review, "next_btn")->click();
     answer(*review, true);
     button_of(review, "next_btn")->click();  // completes the review
-    QCOMPARE(read_bytes(kProgress), progress);
+    QCOMPARE(read_bytes(kProgressFile), progress);
     QuizApp* back = current_quiz<QuizApp>();
     QVERIFY(back);
     QCOMPARE(word_on_show(*back), word_after_return);

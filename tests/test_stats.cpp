@@ -16,14 +16,12 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QValueAxis>
-#include <QtTest>
+#include <QTest>
 
 using namespace kelvarin;
 using namespace kelvarin::testing;
 
 namespace {
-
-const QString kResults = QString::fromStdString(RESULTS_FILE);
 
 QList<QChartView*> chart_windows_open() {
     QList<QChartView*> out;
@@ -169,7 +167,7 @@ void TestStats::tally() {
     QFETCH(QByteArray, log);
     QFETCH(QStringList, days);
     ScopedWorkDir dir;
-    write_bytes(kResults, log);
+    write_bytes(kResultsFile, log);
     QStringList got;
     for (const DayStats& d : results_log().daily_stats())
         got << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(d.date)).arg(d.total).arg(d.correct);
@@ -195,7 +193,7 @@ void TestStats::unusableLogsGiveNoTally_data() {
 void TestStats::unusableLogsGiveNoTally() {
     QFETCH(QByteArray, log);
     ScopedWorkDir dir;
-    write_bytes(kResults, log);
+    write_bytes(kResultsFile, log);
     QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
 }
 
@@ -214,7 +212,7 @@ void TestStats::noLogShowsTheDialogAndNoChart() {
 void TestStats::chartShowsThreeDays() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_bytes(kResults, log_of({{"2026-12-01T08:00:00", true},
+    write_bytes(kResultsFile, log_of({{"2026-12-01T08:00:00", true},
                                   {"2026-12-01T08:01:00", false},
                                   {"2026-12-02T08:00:00", true},
                                   {"2026-12-05T08:00:00", false},
@@ -279,7 +277,7 @@ void TestStats::chartShowsThreeDays() {
 void TestStats::emptyLogGivesAnEmptyChart() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_bytes(kResults, "[]");
+    write_bytes(kResultsFile, "[]");
     show_daily_stats();
     const QList<QChartView*> views = chart_windows_open();
     QCOMPARE(views.size(), 1);
@@ -296,15 +294,15 @@ void TestStats::unusableLogIsReportedAndLeftAlone() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     const QByteArray log = R"([{"word_data": {"word": "a"}, "correct": true}])";
-    write_bytes(kResults, log);
+    write_bytes(kResultsFile, log);
     QuizApp* quiz = open_quiz(make_words(3));
     button_of(quiz, "stats_btn")->click();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].kind, QStringLiteral("error"));
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QVERIFY(dialogs->shown[0].text.contains(QDir(dir.path()).filePath(kResults)));
+    QVERIFY(dialogs->shown[0].text.contains(QDir(dir.path()).filePath(kResultsFile)));
     QVERIFY(chart_windows_open().isEmpty());
-    QCOMPARE(read_bytes(kResults), log);
+    QCOMPARE(read_bytes(kResultsFile), log);
     QCOMPARE(frame_state(*quiz), QStringLiteral("S---"));
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// Shared helpers of the tests: a temporary working directory per test, a
-// dialog recorder that never blocks, file helpers and a standard-error capture.
+// Shared helpers of the tests: the data files' paths, a temporary working
+// directory per test, a dialog recorder that never blocks, file helpers and a
+// standard-error capture.
 
+#include "core/data_manager.h"
 #include "core/dialogs.h"
+#include "core/rollback_record.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,6 +23,12 @@
 #include <unistd.h>
 
 namespace kelvarin::testing {
+
+// The learner's data files, relative to the working directory (a test's own
+// temporary one), and the rollback record of an append to the results log.
+inline const QString kResultsFile = QString::fromStdString(RESULTS_FILE);
+inline const QString kProgressFile = QString::fromStdString(PROGRESS_FILE);
+inline const QString kResultsRollbackFile = QString::fromStdString(rollback_path(RESULTS_FILE));
 
 struct RecordedDialog {
     QString kind;  // "info", "error" or "question"

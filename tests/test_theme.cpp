@@ -40,6 +40,8 @@ private slots:
     void themeSurvivesTheSwitches_data();
     void themeSurvivesTheSwitches();
     void sunKeepsItsVariationSelector();
+    void everyColourNameIsKnown_data();
+    void everyColourNameIsKnown();
 };
 
 void TestTheme::toggleSwitchesBothWays_data() {
@@ -170,6 +172,88 @@ void TestTheme::sunKeepsItsVariationSelector() {
             warm += c.red() > 200 && c.green() > 100 && c.blue() < 90;
         }
     QVERIFY2(warm > 10, qPrintable(QStringLiteral("%1 warm pixels").arg(warm)));
+}
+
+void TestTheme::everyColourNameIsKnown_data() {
+    QTest::addColumn<bool>("review");
+    QTest::newRow("normal quiz window") << false;
+    QTest::newRow("review window") << true;
+}
+
+// Every colour name the window carries, in the light and then the dark theme,
+// is in the colour table: found by walking the window's widgets, so a widget
+// added later is checked too. An unknown name would be painted magenta with a
+// warning on the process log.
+void TestTheme::everyColourNameIsKnown() {
+    QFETCH(bool, review);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    StderrCapture err;
+    auto* root = new QuizWindow;
+    std::function<void()> toggle;
+    std::function<bool()> dark_mode;
+    if (review) {
+        auto* app = new ReviewApp(root, words);
+        toggle = [app] { app->toggle_theme(); };
+        dark_mode = [app] { return app->dark_mode(); };
+    } else {
+        auto* app = new QuizApp(root, words);
+        toggle = [app] { app->toggle_theme(); };
+        dark_mode = [app] { return app->dark_mode(); };
+    }
+
+    for (const bool dark : {false, true}) {
+        if (dark) toggle();
+        QCOMPARE(dark_mode(), dark);
+        QStringList unknown;  // one entry per name not in the table
+        const auto check = [&](const QWidget* widget, const QString& text, const char* role, const QString& name,
+                               bool may_be_empty) {
+            if (name.isEmpty() && may_be_empty) return;
+            if (!find_x11_color(name))
+                unknown << QStringLiteral("%1 \"%2\" %3 \"%4\"")
+                               .arg(QLatin1String(widget->metaObject()->className()), text, QLatin1String(role), name);
+        };
+        int labels = 0, buttons = 0, bars = 0, backgrounds = 0;
+        // Labels and buttons are coloured through their names; an empty
+        // foreground or pressed colour means the toolkit's default or a
+        // shade of the background.
+        for (QLabel* label : root->findChildren<QLabel*>())
+            if (const auto* coloured = dynamic_cast<const ColoredLabel*>(label)) {
+                ++labels;
+                check(label, label->text(), "background", coloured->colors().background, false);
+                check(label, label->text(), "foreground", coloured->colors().foreground, true);
+            }
+        for (QPushButton* button : root->findChildren<QPushButton*>())
+            if (const auto* coloured = dynamic_cast<const ColoredButton*>(button)) {
+                ++buttons;
+                check(button, button->text(), "background", coloured->colors().background, false);
+                check(button, button->text(), "foreground", coloured->colors().foreground, true);
+                check(button, button->text(), "pressed", coloured->colors().active_background, true);
+            }
+        for (StyledProgressBar* bar : root->findChildren<StyledProgressBar*>()) {
+            ++bars;
+            check(bar, bar->style_name(), "trough", bar->style_colors().trough, false);
+            check(bar, bar->style_name(), "bar", bar->style_colors().bar, false);
+        }
+        // The window and the plain containers paint their background by name.
+        QList<QWidget*> widgets = root->findChildren<QWidget*>();
+        widgets.prepend(root);
+        for (QWidget* widget : widgets) {
+            const QVariant name = widget->property("background_name");
+            if (!name.isValid()) continue;
+            ++backgrounds;
+            check(widget, widget->objectName(), "background_name", name.toString(), false);
+        }
+        QVERIFY2(unknown.isEmpty(), qPrintable((dark ? "dark: " : "light: ") + unknown.join("; ")));
+        // The walk saw every kind of coloured widget.
+        QVERIFY(labels > 0);
+        QVERIFY(buttons > 0);
+        QVERIFY(bars > 0);
+        QVERIFY(backgrounds > 1);  // the window and at least one container
+    }
+    const QByteArray log = err.text();
+    QVERIFY2(!log.contains("WARNING:root:"), log.constData());
 }
 
 QTEST_MAIN(TestTheme)

@@ -23,7 +23,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,9 @@
 #include "ui/x11_colors.h"
 
+#include <QDebug>
+#include <QMutex>
+#include <QSet>
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -674,17 +678,51 @@ constexpr NamedColor kColors[] = {
     {"yellowgreen", 0x9acd32},
 };
 
-}  // namespace
-
-QColor x11_color(const QString& name) {
+// Lower case without spaces; anything outside ASCII becomes '?', which no name has.
+QByteArray folded(const QString& name) {
     QByteArray key;
     for (QChar c : name)
         if (!c.isSpace()) key.append(static_cast<char>(c.toLower().unicode() < 128 ? c.toLower().unicode() : '?'));
+    return key;
+}
+
+std::optional<QColor> find_folded(const QByteArray& key) {
     const std::string_view wanted(key.constData(), static_cast<std::size_t>(key.size()));
     const auto it = std::lower_bound(std::begin(kColors), std::end(kColors), wanted,
                                      [](const NamedColor& c, std::string_view n) { return c.name < n; });
-    if (it == std::end(kColors) || it->name != wanted) return {};
+    if (it == std::end(kColors) || it->name != wanted) return std::nullopt;
     return QColor::fromRgb(it->rgb);
+}
+
+}  // namespace
+
+std::optional<QColor> find_x11_color(const QString& name) {
+    return find_folded(folded(name));
+}
+
+QColor x11_color(const QString& name) {
+    const QByteArray key = folded(name);
+    if (const std::optional<QColor> colour = find_folded(key)) return *colour;
+
+    // A name missing from the table is a fault in the program's own colours,
+    // and an invalid colour would paint black without a word: say so once per
+    // name (as folded) and paint it in a colour no window uses, so the spot
+    // stands out.
+    static QMutex warned_mutex;
+    static QSet<QByteArray> warned;
+    bool first = false;
+    {
+        const QMutexLocker lock(&warned_mutex);
+        if (!warned.contains(key)) {
+            warned.insert(key);
+            first = true;
+        }
+    }
+    const QColor fallback = QColor::fromRgb(UNKNOWN_COLOR_RGB);
+    if (first)
+        qWarning().noquote() << QStringLiteral("色名「%1」は X11 の色名にないため、%2 で表示します。")
+                                    .arg(name, fallback.name());
+    return fallback;
 }
 
 }  // namespace kelvarin
