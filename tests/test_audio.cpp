@@ -190,7 +190,8 @@ void TestAudio::failedPressWhileIdleLeavesNothingRunning() {
     audio.engine->failure = QStringLiteral("engine unavailable");
     QuizApp* quiz = quiz_with_answer_shown();
     button_of(quiz, "play_audio_btn")->click();
-    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("音声エラー"), QStringLiteral("音声の再生に失敗しました。\nengine unavailable")}));
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("音声エラー"),
+                                                    QStringLiteral("音声の再生に失敗しました。\nengine unavailable")}));
     QCOMPARE(label_of(quiz, "audio_status_label")->text(), QString());
     QVERIFY(!speech_of(quiz)->blinking());
     QCOMPARE(speech_of(quiz)->pending_end_checks(), 0);
@@ -239,7 +240,9 @@ void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
         button_of(app, "show_answer_btn")->click();
         dialogs->shown.clear();
         app->play_audio();
-        QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("音声エラー"), QStringLiteral("音声の再生に失敗しました。\nNo available audio device")}));
+        QCOMPARE(only_dialog(*dialogs),
+                 (RecordedDialog{QStringLiteral("error"), QStringLiteral("音声エラー"),
+                                 QStringLiteral("音声の再生に失敗しました。\nNo available audio device")}));
         QVERIFY(audio.engine->texts.isEmpty());  // nothing was synthesised
         QCOMPARE(audio.player->plays, 0);
         QVERIFY(!speech_of(app)->blinking());

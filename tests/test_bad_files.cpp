@@ -291,7 +291,8 @@ void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
     const RecordedDialog shown = only_dialog(*dialogs);
     QCOMPARE(shown.kind, QStringLiteral("error"));
     QCOMPARE(shown.title, QStringLiteral("エラー"));
-    for (const QString& piece : {QDir(dir.path()).filePath(kResultsFile), told, QStringLiteral("この解答は保存されていません")})
+    for (const QString& piece :
+         {QDir(dir.path()).filePath(kResultsFile), told, QStringLiteral("この解答は保存されていません")})
         QVERIFY2(shown.text.contains(piece), qPrintable(shown.text));
     // Nothing changed: not the files, not the window's place in its words.
     QCOMPARE(read_bytes(kResultsFile), log);

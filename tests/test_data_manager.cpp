@@ -376,10 +376,7 @@ void TestDataManager::missingWordListIsReported() {
     const QByteArray log = err.text();
     QVERIFY(words.empty());
     const QString expected = QDir(dir.path()).filePath("premium_words.json") + " が見つかりません。";
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("error"));
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    QCOMPARE(dialogs->shown[0].text, expected);
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("エラー"), expected}));
     QCOMPARE(QString::fromUtf8(log), "ERROR:root:" + expected + "\n");
 }
 

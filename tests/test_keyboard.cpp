@@ -355,10 +355,13 @@ void TestKeyboard::tooltipsShowTheKeys() {
     ScopedDialogs dialogs;
     for (bool review : {false, true}) {
         BaseQuizApp* app = open_window(review);
-        QVERIFY(button_of(app, "show_answer_btn")->toolTip().contains("Space") && button_of(app, "show_answer_btn")->toolTip().contains("Enter"));
+        QVERIFY(button_of(app, "show_answer_btn")->toolTip().contains("Space") &&
+                button_of(app, "show_answer_btn")->toolTip().contains("Enter"));
         QVERIFY(button_of(app, "next_btn")->toolTip().contains("Space"));
-        QVERIFY(button_of(app, "correct_btn")->toolTip().contains("O") && button_of(app, "correct_btn")->toolTip().contains("←"));
-        QVERIFY(button_of(app, "incorrect_btn")->toolTip().contains("X") && button_of(app, "incorrect_btn")->toolTip().contains("→"));
+        QVERIFY(button_of(app, "correct_btn")->toolTip().contains("O") &&
+                button_of(app, "correct_btn")->toolTip().contains("←"));
+        QVERIFY(button_of(app, "incorrect_btn")->toolTip().contains("X") &&
+                button_of(app, "incorrect_btn")->toolTip().contains("→"));
         auto* play = app->root->findChild<QPushButton*>("play_audio_btn");
         QVERIFY(play && play->toolTip().contains("S"));
         close_all_windows();
@@ -382,10 +385,14 @@ void TestKeyboard::assistiveTechnologyReadsTheCard() {
     const auto description_of = [](QWidget* w) {
         return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
     };
-    for (QPushButton* b : {static_cast<QPushButton*>(button_of(quiz, "show_answer_btn")), static_cast<QPushButton*>(button_of(quiz, "correct_btn")),
-                           static_cast<QPushButton*>(button_of(quiz, "incorrect_btn")), static_cast<QPushButton*>(button_of(quiz, "next_btn")),
-                           static_cast<QPushButton*>(button_of(quiz, "exit_btn")), static_cast<QPushButton*>(button_of(quiz, "stats_btn")),
-                           static_cast<QPushButton*>(button_of(quiz, "review_btn")), static_cast<QPushButton*>(button_of(quiz, "toggle_theme_btn")),
+    for (QPushButton* b : {static_cast<QPushButton*>(button_of(quiz, "show_answer_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "correct_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "incorrect_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "next_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "exit_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "stats_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "review_btn")),
+                           static_cast<QPushButton*>(button_of(quiz, "toggle_theme_btn")),
                            static_cast<QPushButton*>(button_of(quiz, "play_audio_btn"))}) {
         QCOMPARE(name_of(b), b->text());
         QVERIFY2(!description_of(b).isEmpty(), qPrintable(b->text()));

@@ -81,7 +81,8 @@ void TestQuizApp::firstStartPresentsTheFirstWord() {
     QCOMPARE(label_of(app, "answer_label")->text(), QString());
     QCOMPARE(frame_state(*app), QStringLiteral("S---"));
     QVERIFY(!button_of(app, "play_audio_btn")->isEnabled());
-    for (QPushButton* b : {button_of(app, "exit_btn"), button_of(app, "stats_btn"), button_of(app, "review_btn"), button_of(app, "toggle_theme_btn")})
+    for (QPushButton* b : {button_of(app, "exit_btn"), button_of(app, "stats_btn"), button_of(app, "review_btn"),
+                           button_of(app, "toggle_theme_btn")})
         QVERIFY2(b->isEnabled(), qPrintable(b->text()));
     QCOMPARE(bar_of(app)->maximum(), 10);
     QCOMPARE(bar_of(app)->value(), 1);
@@ -142,7 +143,8 @@ void TestQuizApp::barColourFollowsShareDone() {
         answer(*app, i % 2 == 0);
         button_of(app, "next_btn")->click();
     }
-    QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q%1: w%2（登録番号#%1）").arg(presented).arg(presented - 1));
+    QCOMPARE(label_of(app, "question_label")->text(),
+             QStringLiteral("Q%1: w%2（登録番号#%1）").arg(presented).arg(presented - 1));
     QCOMPARE(bar_of(app)->value(), presented);
     layout_of(app)->activate();
     QCOMPARE(bar_of(app)->style_name(), style);
@@ -166,7 +168,9 @@ void TestQuizApp::afterTheLastWordTheQuizStartsAgain() {
     QString shown_under_notice;
     dialogs->while_open = [&](const RecordedDialog&) { shown_under_notice = label_of(app, "question_label")->text(); };
     button_of(app, "next_btn")->click();
-    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("お知らせ"), QStringLiteral("すべての問題が終了しました！最初の問題に戻ります。")}));
+    QCOMPARE(only_dialog(*dialogs),
+             (RecordedDialog{QStringLiteral("info"), QStringLiteral("お知らせ"),
+                             QStringLiteral("すべての問題が終了しました！最初の問題に戻ります。")}));
     QCOMPARE(shown_under_notice, QStringLiteral("Q1: w2（登録番号#3）"));
     QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
     QCOMPARE(bar_of(app)->value(), 1);
@@ -235,7 +239,8 @@ void TestQuizApp::leavingSavesThePositionOfTheWordOnShow() {
         button_of(app, "exit_btn")->click();
 
     QCOMPARE(read_bytes(kProgressFile), progress_text(5));  // the word on show comes again
-    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("終了"), QStringLiteral("進捗を保存しました。またいつでも再開できます！")}));
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("終了"),
+                                                    QStringLiteral("進捗を保存しました。またいつでも再開できます！")}));
     QCOMPARE(bar_under_farewell, 5);
     QVERIFY(window_open_under_farewell);
     flush_deletes();
@@ -385,8 +390,9 @@ void TestQuizApp::markButtonsSitFiftyPixelsFromTheEdges() {
         const int column_right = incorrect.left() - 50;
         const int column_centre = (column_left + column_right) / 2;
         QWidget* previous = nullptr;
-        for (QWidget* w : std::initializer_list<QWidget*>{button_of(app, "next_btn"), button_of(app, "exit_btn"), button_of(app, "stats_btn"),
-                                                          button_of(app, "review_btn"), button_of(app, "toggle_theme_btn"),
+        for (QWidget* w : std::initializer_list<QWidget*>{button_of(app, "next_btn"), button_of(app, "exit_btn"),
+                                                          button_of(app, "stats_btn"), button_of(app, "review_btn"),
+                                                          button_of(app, "toggle_theme_btn"),
                                                           button_of(app, "play_audio_btn"), bar_of(app)}) {
             QVERIFY2(qAbs(w->geometry().center().x() - column_centre) <= 1,
                      qPrintable(QStringLiteral("%1 centred at %2, column centre %3")
@@ -519,7 +525,8 @@ void TestQuizApp::narrowLabelsShowTheMiddleOfTheirText() {
         QVERIFY(app);
     }
     button_of(app, "show_answer_btn")->click();
-    QLabel* shown = label == "answer" ? static_cast<QLabel*>(label_of(app, "answer_label")) : label_of(app, "question_label");
+    QLabel* shown =
+        label == "answer" ? static_cast<QLabel*>(label_of(app, "answer_label")) : label_of(app, "question_label");
 
     // A narrow window narrows the label below its text.
     app->root->resize(260, 580);
@@ -573,7 +580,8 @@ void TestQuizApp::startsThatOpenNoWindow_data() {
     QTest::addColumn<QString>("dialog");  // the one error dialog's text; empty: no dialog
     QTest::addColumn<bool>("whole");      // `dialog` is the whole text, not only its start
     QTest::addColumn<bool>("folder_made");
-    QTest::newRow("no word list") << "no list" << "<dir>/premium_words.json が見つかりません。" << true << true;
+    QTest::newRow("no word list") << "no list"
+                                  << "<dir>/premium_words.json が見つかりません。" << true << true;
     QTest::newRow("empty word list") << "[]" << "" << false << true;
     QTest::newRow("working directory gone") << "gone" << "データフォルダー " << false << false;
 }

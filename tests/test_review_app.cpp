@@ -70,7 +70,9 @@ void TestReviewApp::oneWordAnsweredRightAtOnce() {
     button_of(review, "correct_btn")->click();
     QCOMPARE(frame_state(*review), QStringLiteral("---N"));
     button_of(review, "next_btn")->click();
-    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("復習完了"), QStringLiteral("すべての復習が終わりました！\n今回の復習で 1 問クリアしました！")}));
+    QCOMPARE(only_dialog(*dialogs),
+             (RecordedDialog{QStringLiteral("info"), QStringLiteral("復習完了"),
+                             QStringLiteral("すべての復習が終わりました！\n今回の復習で 1 問クリアしました！")}));
     flush_deletes();
     QuizApp* back = current_quiz<QuizApp>();
     QVERIFY(back);
@@ -147,7 +149,8 @@ void TestReviewApp::closeButtonReturnsToTheNormalQuiz() {
     QPointer<QuizWindow> review_root = review->root;
     dialogs->while_open = [&](const RecordedDialog&) { review_open_under_dialog = review_root && review_root->isVisible(); };
     review->root->close();
-    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("終了"), QStringLiteral("復習モードを終了し、通常モードに戻ります。")}));
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("終了"),
+                                                    QStringLiteral("復習モードを終了し、通常モードに戻ります。")}));
     QVERIFY(review_open_under_dialog);
     flush_deletes();
     QVERIFY(review_root.isNull());
@@ -244,7 +247,8 @@ void TestReviewApp::noRecentMistakesLeavesTheWindowAsItWas() {
     button_of(quiz, "toggle_theme_btn")->click();
     const QString answer_before = label_of(quiz, "answer_label")->text();
     button_of(quiz, "review_btn")->click();
-    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("復習モード"), QStringLiteral("最近の間違いはありません。")}));
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("復習モード"),
+                                                    QStringLiteral("最近の間違いはありません。")}));
     flush_deletes();
     QCOMPARE(current_quiz<QuizApp>(), quiz);
     QCOMPARE(label_of(quiz, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));

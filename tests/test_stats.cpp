@@ -202,10 +202,8 @@ void TestStats::noLogShowsTheDialogAndNoChart() {
     ScopedDialogs dialogs;
     QuizApp* quiz = open_quiz(make_words(3));
     button_of(quiz, "stats_btn")->click();
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].kind, QStringLiteral("info"));
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("統計"));
-    QCOMPARE(dialogs->shown[0].text, QStringLiteral("まだ記録がありません。"));
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("統計"),
+                                                    QStringLiteral("まだ記録がありません。")}));
     QVERIFY(chart_windows_open().isEmpty());
 }
 

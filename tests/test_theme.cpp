@@ -22,8 +22,14 @@ struct Themed {
     std::function<bool()> dark_mode;
 };
 
-Themed themed(QuizApp* q) { return {q, button_of(q, "toggle_theme_btn"), button_of(q, "play_audio_btn"), label_of(q, "audio_status_label"), [q] { return q->dark_mode(); }}; }
-Themed themed(ReviewApp* r) { return {r, button_of(r, "toggle_theme_btn"), button_of(r, "play_audio_btn"), label_of(r, "audio_status_label"), [r] { return r->dark_mode(); }}; }
+Themed themed(QuizApp* q) {
+    return {q, button_of(q, "toggle_theme_btn"), button_of(q, "play_audio_btn"), label_of(q, "audio_status_label"),
+            [q] { return q->dark_mode(); }};
+}
+Themed themed(ReviewApp* r) {
+    return {r, button_of(r, "toggle_theme_btn"), button_of(r, "play_audio_btn"), label_of(r, "audio_status_label"),
+            [r] { return r->dark_mode(); }};
+}
 
 QString window_background(const BaseQuizApp& app) { return app.root->property("background_name").toString(); }
 
@@ -60,7 +66,8 @@ void TestTheme::toggleSwitchesBothWays() {
     Themed w = review ? themed((button_of(quiz, "review_btn")->click(), current_quiz<ReviewApp>())) : themed(quiz);
     QVERIFY(w.app);
     BaseQuizApp& app = *w.app;
-    QList<ColoredLabel*> labels{label_of(&app, "header_label"), label_of(&app, "sub_label"), label_of(&app, "question_label"), label_of(&app, "answer_label")};
+    QList<ColoredLabel*> labels{label_of(&app, "header_label"), label_of(&app, "sub_label"),
+                                label_of(&app, "question_label"), label_of(&app, "answer_label")};
 
     // As built: light, the header dark green, the rest in the default text colour.
     QVERIFY(!w.dark_mode());
@@ -138,7 +145,8 @@ void TestTheme::themeSurvivesTheSwitches() {
     ReviewApp* review = current_quiz<ReviewApp>();
     QVERIFY(review);
     QCOMPARE(review->dark_mode(), review_dark);
-    QCOMPARE(button_of(review, "toggle_theme_btn")->text(), review_dark ? QStringLiteral("☀️ ライトモード") : QStringLiteral("🌙 ダークモード"));
+    QCOMPARE(button_of(review, "toggle_theme_btn")->text(),
+             review_dark ? QStringLiteral("☀️ ライトモード") : QStringLiteral("🌙 ダークモード"));
     QCOMPARE(window_background(*review), review_dark ? QStringLiteral("gray15") : QStringLiteral("mistyrose"));
     QCOMPARE(label_of(review, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
     if (toggle_in_review) button_of(review, "toggle_theme_btn")->click();

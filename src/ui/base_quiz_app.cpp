@@ -34,8 +34,9 @@ BaseQuizApp::BaseQuizApp(QuizWindow* root_window, WordList words, FrameLook look
     set_window_background(root, bg);
     layout_ = new PackLayout(root);
 
-    header_label_ = named(new ColoredLabel(look_.header, quiz_font(14, true), {bg, QStringLiteral("dark green"), {}}, root),
-                          "header_label", QStringLiteral("画面の見出し"));
+    header_label_ =
+        named(new ColoredLabel(look_.header, quiz_font(14, true), {bg, QStringLiteral("dark green"), {}}, root),
+              "header_label", QStringLiteral("画面の見出し"));
     layout_->pack(header_label_, Side::Top, Margins::vertical(10, 2));
     sub_label_ = named(new ColoredLabel(look_.sub_line, quiz_font(10), {bg, {}, {}}, root), "sub_label",
                        QStringLiteral("画面の説明"));
@@ -129,7 +130,8 @@ void BaseQuizApp::present(double share_done, double bar_value) {
     question_label_->setText(question_text(counter_++, *word_data_));
     answer_label_->clear();
     show_answer_btn_->setEnabled(true);
-    for (ColoredButton* waiting : {correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_}) waiting->setEnabled(false);
+    for (ColoredButton* waiting : {correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_})
+        waiting->setEnabled(false);
     show_answer_btn_->setFocus();
     announce(question_label_);
     progress_bar_->set_style(bar_style_for(share_done), bar_styles_);

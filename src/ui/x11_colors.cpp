@@ -720,8 +720,8 @@ QColor x11_color(const QString& name) {
     }
     const QColor fallback = QColor::fromRgb(UNKNOWN_COLOR_RGB);
     if (first)
-        qWarning().noquote() << QStringLiteral("色名「%1」は X11 の色名にないため、%2 で表示します。")
-                                    .arg(name, fallback.name());
+        qWarning().noquote()
+            << QStringLiteral("色名「%1」は X11 の色名にないため、%2 で表示します。").arg(name, fallback.name());
     return fallback;
 }
 
