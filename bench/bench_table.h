@@ -8,6 +8,10 @@ namespace kelvarin::bench {
 // first question is painted.
 int print_table(const std::string& probe_library);
 
+// The start-up figures alone (first paint against a bare Qt window), for a
+// before/after comparison that does not need the whole table.
+int print_startup_table(const std::string& probe_library);
+
 // The real program under Xvfb: real keys, time until the answer is durable.
 int print_click_table();
 
