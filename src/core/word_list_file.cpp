@@ -315,10 +315,8 @@ DecodedText decode_list_text(std::string_view bytes) {
 }
 
 ParsedList parse_table(std::string_view text, char delimiter) {
-    // Non-strict inside the text (a stray quote in a cell is kept as
-    // written), but a quote still open at the end is an error: it would
-    // swallow every row after it.
-    CsvParser csv(CSV_STRICT_FINI);
+    // Lenient inside the text: a stray quote in a cell is kept as written.
+    CsvParser csv(0);
     csv_set_delim(&csv.parser, static_cast<unsigned char>(delimiter));
     if (delimiter == '\t') csv_set_space_func(&csv.parser, is_space_only);
     TableReader reader;
@@ -332,6 +330,9 @@ ParsedList parse_table(std::string_view text, char delimiter) {
             throw std::bad_alloc();  // libcsv stops early only when it cannot grow its buffer
         start = end;
     }
+    // A quote still open at the end would have swallowed every row after
+    // it: strict at the end alone, that is an error.
+    csv_set_opts(&csv.parser, CSV_STRICT | CSV_STRICT_FINI);
     if (csv_fini(&csv.parser, on_field, on_row, &reader) != 0)
         refuse(QStringLiteral("%1 行目から始まる引用符（\"）が閉じられていません。").arg(reader.row_line()));
     ParsedList list = reader.take();
