@@ -12,6 +12,10 @@ int print_table(const std::string& probe_library);
 // before/after comparison that does not need the whole table.
 int print_startup_table(const std::string& probe_library);
 
+// The same 100,000 rows opened as a CSV (UTF-8, Shift_JIS) and as a list
+// in the bundled format.
+int print_list_table();
+
 // The real program under Xvfb: real keys, time until the answer is durable.
 int print_click_table();
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <span>
 #include <tuple>
 
 namespace kelvarin {
@@ -168,12 +169,19 @@ public:
             row_line_ = line;
         }
     }
-    void add_field(const char* data, std::size_t size) { cells_.emplace_back(data, size); }
+    // The cells' strings are kept from row to row, so their memory is too.
+    void add_field(const char* data, std::size_t size) {
+        if (count_ < cells_.size())
+            cells_[count_].assign(data, size);
+        else
+            cells_.emplace_back(data, size);
+        ++count_;
+    }
     void end_row() {
         const long long line = in_row_ ? row_line_ : line_;
         in_row_ = false;
-        std::vector<std::string> cells = std::move(cells_);
-        cells_.clear();
+        const std::span<const std::string> cells(cells_.data(), count_);
+        count_ = 0;
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmed(c).empty(); })) return;
         if (!columns_known_) {
             columns_known_ = true;
@@ -187,7 +195,7 @@ public:
 
 private:
     // Whether `cells` is a header row; throws ListError for an unusable one.
-    bool read_header(const std::vector<std::string>& cells) {
+    bool read_header(std::span<const std::string> cells) {
         std::array<int, kColumns> found;
         found.fill(kAbsent);
         int distinct = 0;
@@ -213,13 +221,13 @@ private:
         return true;
     }
 
-    std::string_view cell(const std::vector<std::string>& cells, Column column) const {
+    std::string_view cell(std::span<const std::string> cells, Column column) const {
         const int index = columns_[static_cast<std::size_t>(column)];
         if (index == kAbsent || static_cast<std::size_t>(index) >= cells.size()) return {};
         return trimmed(cells[static_cast<std::size_t>(index)]);
     }
 
-    void add_row(const std::vector<std::string>& cells, long long line) {
+    void add_row(std::span<const std::string> cells, long long line) {
         const std::string_view word = cell(cells, Column::Word);
         const std::string_view meaning = cell(cells, Column::Meaning);
         if (word.empty() || meaning.empty()) {
@@ -240,6 +248,7 @@ private:
     std::array<int, kColumns> columns_{0, 1, kAbsent, 2, kAbsent};
     bool columns_known_ = false;
     std::vector<std::string> cells_;
+    std::size_t count_ = 0;
     long long line_ = 1;
     long long row_line_ = 1;
     bool in_row_ = false;
