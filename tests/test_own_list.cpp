@@ -311,7 +311,9 @@ void TestOwnList::skippedNoticeListsAtMostTen() {
     list.skipped.clear();
     for (long long line = 2; line <= 14; ++line) list.skipped.push_back(line);
     QCOMPARE(skipped_notice(list, ListFormat::Tsv),
-             QStringLiteral("13 行を読み飛ばしました（単語か意味が空です: 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 ほか 3 件 行目）。"));
+             QStringLiteral("13 行を読み飛ばしました（単語か意味が空です: 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 行目ほか 3 行）。"));
+    QCOMPARE(skipped_notice(list, ListFormat::Json),
+             QStringLiteral("13 件の単語を読み飛ばしました（単語か意味がありません: 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 番目ほか 3 件）。"));
 }
 
 // ---- the command line -------------------------------------------------------

@@ -410,12 +410,13 @@ QString skipped_notice(const ParsedList& list, ListFormat format) {
     constexpr std::size_t kListed = 10;
     QStringList listed;
     for (std::size_t i = 0; i < list.skipped.size() && i < kListed; ++i) listed << QString::number(list.skipped[i]);
-    QString where = listed.join(QStringLiteral(", "));
-    if (list.skipped.size() > kListed) where += QStringLiteral(" ほか %1 件").arg(list.skipped.size() - kListed);
+    const bool json = format == ListFormat::Json;
+    QString where = listed.join(QStringLiteral(", ")) + (json ? QStringLiteral(" 番目") : QStringLiteral(" 行目"));
+    if (list.skipped.size() > kListed)
+        where += (json ? QStringLiteral("ほか %1 件") : QStringLiteral("ほか %1 行")).arg(list.skipped.size() - kListed);
     const auto count = static_cast<qsizetype>(list.skipped.size());
-    if (format == ListFormat::Json)
-        return QStringLiteral("%1 件の単語を読み飛ばしました（単語か意味がありません: %2 番目）。").arg(count).arg(where);
-    return QStringLiteral("%1 行を読み飛ばしました（単語か意味が空です: %2 行目）。").arg(count).arg(where);
+    if (json) return QStringLiteral("%1 件の単語を読み飛ばしました（単語か意味がありません: %2）。").arg(count).arg(where);
+    return QStringLiteral("%1 行を読み飛ばしました（単語か意味が空です: %2）。").arg(count).arg(where);
 }
 
 }  // namespace kelvarin
