@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
     choose_chart_font_family();
     if (argc == 2 && std::string(argv[1]) == "--first-presses") return kelvarin::bench::first_presses();
     if (argc == 2 && std::string(argv[1]) == "--table") return kelvarin::bench::print_table(KELVARIN_PROBE);
+    if (argc == 2 && std::string(argv[1]) == "--list-table") return kelvarin::bench::print_list_table();
+    if (argc == 2 && std::string(argv[1]) == "--startup-table")
+        return kelvarin::bench::print_startup_table(KELVARIN_PROBE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -264,6 +264,26 @@ int print_table(const std::string& probe_library) {
     return 0;
 }
 
+int print_startup_table(const std::string& probe_library) {
+    const QString bin = QFileInfo(QString::fromStdString(self_path())).absolutePath();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    QProcessEnvironment probed = env;
+    probed.insert("LD_PRELOAD", QString::fromStdString(probe_library));
+    std::vector<double> bare_paint, paint_none;
+    for (int r = 0; r < 21; ++r) {
+        QTemporaryDir home;
+        bare_paint.push_back(first_paint_ms(bin + "/kelvarin_bare_window", env, home.path()));
+        paint_none.push_back(first_paint_ms(bin + "/kelvarin", probed, home.path()));
+    }
+    std::printf("| figure | median (ms) | floor (ms) | ratio |\n|---|---:|---:|---:|\n");
+    std::printf("| exec to the first question painted, against a bare Qt window's first paint (21 runs) | %s | %s | %s |\n",
+                fmt(median(paint_none)).c_str(), fmt(median(bare_paint)).c_str(),
+                fmt(median(paint_none) / median(bare_paint), 2).c_str());
+    return 0;
+}
+
 namespace {
 
 // Runs a command to its end; its standard output, trimmed.

@@ -8,6 +8,14 @@ namespace kelvarin::bench {
 // first question is painted.
 int print_table(const std::string& probe_library);
 
+// The start-up figures alone (first paint against a bare Qt window), for a
+// before/after comparison that does not need the whole table.
+int print_startup_table(const std::string& probe_library);
+
+// The same 100,000 rows opened as a CSV (UTF-8, Shift_JIS) and as a list
+// in the bundled format.
+int print_list_table();
+
 // The real program under Xvfb: real keys, time until the answer is durable.
 int print_click_table();
 

@@ -38,4 +38,10 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/modules.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/stop_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/stop_signals.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/word_list_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/word_list_file.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/study_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/study_list.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/command_line.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/command_line.h
 )

@@ -11,6 +11,7 @@ bash "$here/build.sh" "$build" > "$work/build.log" 2>&1 || { cat "$work/build.lo
 failed=0
 passed=0
 for target in fuzz_json fuzz_word_list fuzz_progress fuzz_recent_mistakes fuzz_daily_tally fuzz_append fuzz_results_log \
+              fuzz_list_table \
               fuzz_recent_mistakes_small_block fuzz_daily_tally_small_block fuzz_append_small_block; do
   if bash "$here/run.sh" "$target" 10 "$build" "$work" > "$work/$target.log" 2>&1; then
     passed=$((passed + 1))

@@ -2,7 +2,7 @@
 # Installs the Debian packages one of the commands needs (only those missing)
 # and configures + builds the project. Safe to run any number of times.
 # Usage: setup.sh run|test|package
-#   run      the program alone: compiler, Qt, simdjson, SDL2, flite, fonts
+#   run      the program alone: compiler, Qt, simdjson, libcsv, SDL2, flite, fonts
 #   test     the program, every test, the benchmarks and the fuzz targets
 #   package  the program and the tools that make and check the Debian package
 set -euo pipefail
@@ -16,8 +16,8 @@ run_packages=(
   g++ cmake pkg-config ninja-build
   # windows, widgets, the daily chart, the window icon
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-  # JSON parsing
-  libsimdjson-dev
+  # JSON parsing; CSV and TSV word lists
+  libsimdjson-dev libcsv-dev
   # audio output and speech
   libsdl2-dev libsdl2-mixer-dev flite1-dev
   # fonts: "Arial" -> Liberation Sans, Japanese glyphs, colour emoji

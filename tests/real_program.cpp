@@ -245,7 +245,7 @@ void RealProgram::write_results(const std::vector<json::Value>& entries) const {
         qFatal("cannot write the results log");
 }
 
-bool RealProgram::start(const QStringList& environment) {
+bool RealProgram::start(const QStringList& environment, const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& setting : environment) {
         const qsizetype eq = setting.indexOf('=');
@@ -259,7 +259,11 @@ bool RealProgram::start(const QStringList& environment) {
     const std::string exe = QDir(dir_.path()).filePath(QStringLiteral("bin/kelvarin")).toStdString();
     const std::string work = work_dir().toStdString();
     const std::string log = QDir(dir_.path()).filePath(QStringLiteral("program.log")).toStdString();
-    char* argv[] = {const_cast<char*>("kelvarin"), nullptr};
+    std::vector<std::string> argument_strings{"kelvarin"};
+    for (const QString& a : arguments) argument_strings.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& a : argument_strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -268,7 +272,7 @@ bool RealProgram::start(const QStringList& environment) {
             ::dup2(log_fd, 2);
         }
         if (::chdir(work.c_str()) != 0) ::_exit(126);
-        ::execve(exe.c_str(), argv, envp.data());
+        ::execve(exe.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     if (log_fd >= 0) ::close(log_fd);

@@ -90,8 +90,8 @@ public:
     void write_results(const std::vector<json::Value>& entries) const;
 
     // Starts the program with these environment settings on top of the
-    // test's own ("NAME=value").
-    bool start(const QStringList& environment);
+    // test's own ("NAME=value"), and these command-line arguments.
+    bool start(const QStringList& environment, const QStringList& arguments = {});
     pid_t pid() const { return pid_; }
     bool running();
     // Waits up to `timeout_ms` for the program to end; its wait status, or

@@ -17,6 +17,13 @@ dpkg-deb -x "$deb" "$work/root"
 
 app_id=io.github.kelvarin.Kelvarin
 desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
+# "Open with Kelvarin" from a file manager: the entry passes one file, still
+# starting in the home directory, and declares the list types it opens.
+grep -qxF 'Exec=sh -c "cd && exec kelvarin -- \\"\\$@\\"" kelvarin %f' "$work/root/usr/share/applications/$app_id.desktop" ||
+  { echo "the desktop entry does not pass the file"; exit 1; }
+grep -qxF 'MimeType=text/csv;text/tab-separated-values;application/json;' "$work/root/usr/share/applications/$app_id.desktop" ||
+  { echo "the desktop entry does not declare the list types"; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q 'libcsv3' || { echo "the package does not depend on libcsv3"; exit 1; }
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml"
 test -f "$work/root/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 

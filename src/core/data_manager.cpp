@@ -6,12 +6,14 @@
 #include "core/resources.h"
 #include "core/results_log.h"
 #include "core/rollback_record.h"
+#include "core/study_list.h"
 #include "core/timestamp.h"
 
 #include <QDebug>
 #include <QDir>
 
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 
 namespace kelvarin {
@@ -28,17 +30,21 @@ std::string progress_file_text(long long index) { return "{\"index\": " + std::t
 }  // namespace
 
 void ensure_data_folder() {
-    // Anything of that name will do: in place of a folder, a plain file of
-    // that name makes each save fail and say so, while reading goes on.
-    if (!path_exists(DATA_FOLDER) && ::mkdir(DATA_FOLDER.c_str(), 0777) != 0 && errno != EEXIST)
-        throw FileError(FileError::Op::CreateFolder, DATA_FOLDER, errno);
+    if (studying_bundled_list()) {
+        // Anything of that name will do: in place of a folder, a plain file of
+        // that name makes each save fail and say so, while reading goes on.
+        if (!path_exists(DATA_FOLDER) && ::mkdir(DATA_FOLDER.c_str(), 0777) != 0 && errno != EEXIST)
+            throw FileError(FileError::Op::CreateFolder, DATA_FOLDER, errno);
+    } else {
+        ensure_list_folder();
+    }
     // What a crash or a kill left behind while saving either file (or the
     // results log's rollback record) goes at the start and before every save,
     // whichever file that save writes.
-    if (is_directory(DATA_FOLDER)) {
-        remove_stale_temp_files(RESULTS_FILE);
-        remove_stale_temp_files(rollback_path(RESULTS_FILE));
-        remove_stale_temp_files(PROGRESS_FILE);
+    if (is_directory(data_folder())) {
+        remove_stale_temp_files(results_file());
+        remove_stale_temp_files(rollback_path(results_file()));
+        remove_stale_temp_files(progress_file());
     }
 }
 
@@ -72,17 +78,17 @@ WordList load_words() {
 long long load_progress() {
     try {
         ensure_data_folder();
-        if (!path_exists(PROGRESS_FILE)) return 0;
-        const json::Value progress = parse_file(PROGRESS_FILE);
+        if (!path_exists(progress_file())) return 0;
+        const json::Value progress = parse_file(progress_file());
         if (!progress.is_object()) {
-            qWarning().noquote() << QString::fromStdString(PROGRESS_FILE) << "はオブジェクトではないため、最初の単語から始めます。";
+            qWarning().noquote() << QString::fromStdString(progress_file()) << "はオブジェクトではないため、最初の単語から始めます。";
             return 0;
         }
         const json::Value* index = progress.find("index");
         if (!index) return 0;
         const auto value = index->to_int64();
         if (!value || *value < 0) {
-            qWarning().noquote() << QString::fromStdString(PROGRESS_FILE)
+            qWarning().noquote() << QString::fromStdString(progress_file())
                                  << "の index が 0 以上の整数ではないため、最初の単語から始めます。";
             return 0;
         }
@@ -91,7 +97,7 @@ long long load_progress() {
         qWarning().noquote() << QString::fromStdString(e.path()) << "を読み込めないため、最初の単語から始めます:"
                              << QString::fromStdString(e.reason());
     } catch (const json::ParseError& e) {
-        qWarning().noquote() << QString::fromStdString(PROGRESS_FILE)
+        qWarning().noquote() << QString::fromStdString(progress_file())
                              << "が正しくないため、最初の単語から始めます:" << QString::fromUtf8(e.what());
     }
     return 0;
@@ -99,7 +105,7 @@ long long load_progress() {
 
 void save_progress(long long index) {
     ensure_data_folder();
-    write_file_atomically(PROGRESS_FILE, progress_file_text(index));
+    write_file_atomically(progress_file(), progress_file_text(index));
 }
 
 void save_result(const WordRecord& word_data, bool correct) {
@@ -129,8 +135,10 @@ WordList load_recent_incorrect_words(std::size_t limit) {
 }
 
 ResultsLog& results_log() {
-    static ResultsLog log(RESULTS_FILE);
-    return log;
+    // One owner for the run's list; a new one only when another list is chosen.
+    static std::unique_ptr<ResultsLog> log;
+    if (!log || log->path() != results_file()) log = std::make_unique<ResultsLog>(results_file());
+    return *log;
 }
 
 }  // namespace kelvarin

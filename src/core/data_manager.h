@@ -2,7 +2,9 @@
 // The learner's data: the data folder under the working directory, the
 // bundled word list, the progress file and the results log. The word list
 // and the progress file are read whole at each call; the results log is
-// scanned once and then kept current by its owner (results_log.h).
+// scanned once and then kept current by its owner (results_log.h). The data
+// folder and its two files are those of the list being studied
+// (study_list.h); the constants below are the bundled list's.
 
 #include "core/json.h"
 #include "core/results_log.h"
@@ -51,8 +53,8 @@ WordList load_recent_incorrect_words(std::size_t limit = 20);
 // The same selection over a log already parsed (an array of result entries).
 WordList extract_unique_incorrect(const json::Value& results, std::size_t limit);
 
-// The learner's results log (RESULTS_FILE), the only reader and writer of
-// it. Start-up starts its scan; the review and the chart read its summary.
+// The results log of the list being studied (results_file()), the only
+// reader and writer of it. Start-up starts its scan; the review and the chart read its summary.
 ResultsLog& results_log();
 
 }  // namespace kelvarin

@@ -4,6 +4,7 @@
 #include "core/data_manager.h"
 #include "core/dialogs.h"
 #include "core/stop_signals.h"
+#include "ui/open_list.h"
 #include "ui/review_app.h"
 #include "ui/stats.h"
 #include "ui/store_messages.h"
@@ -15,7 +16,8 @@ namespace kelvarin {
 
 QuizApp::QuizApp(QuizWindow* root, WordList words)
     : BaseQuizApp(root, std::move(words),
-                  {QStringLiteral("honeydew"), QStringLiteral("Kelvarin"), QStringLiteral("📝 Kelvarin"), QUIZ_CREDIT}) {
+                  {QStringLiteral("honeydew"), window_title(QStringLiteral("Kelvarin")), QStringLiteral("📝 Kelvarin"),
+                   QUIZ_CREDIT}) {
     // Without a sound device the quiz still works: the failure is told at the
     // first press of the audio button instead.
     request_audio_device();
@@ -95,7 +97,7 @@ void QuizApp::save_position_on_stop() {
 }
 
 void launch_quiz() {
-    WordList words = load_words();
+    WordList words = load_study_words();
     if (words.empty()) return;
     new QuizApp(new QuizWindow, std::move(words));
     // A stop signal taken while the window was being built (under the

@@ -4,6 +4,7 @@
 #include "core/data_manager.h"
 #include "core/dialogs.h"
 #include "core/stop_signals.h"
+#include "ui/open_list.h"
 #include "ui/quiz_app.h"
 #include "ui/stats.h"
 
@@ -11,7 +12,7 @@ namespace kelvarin {
 
 ReviewApp::ReviewApp(QuizWindow* root, WordList words)
     : BaseQuizApp(root, std::move(words),
-                  {QStringLiteral("mistyrose"), REVIEW_TITLE, QStringLiteral("🔁 復習モード"),
+                  {QStringLiteral("mistyrose"), window_title(REVIEW_TITLE), QStringLiteral("🔁 復習モード"),
                    QStringLiteral("間違えた単語をもう一度確認しましょう")}) {
     // Without a sound device the quiz still works: the failure is told at the
     // first press of the audio button instead.
@@ -72,7 +73,7 @@ void launch_review_mode(QuizWindow* current_root, bool dark_mode) {
 void launch_normal_mode(bool dark_mode) {
     // Leaving the review while a stop signal ends the program: no new window.
     if (stop_signal()) return;
-    WordList words = load_words();
+    WordList words = load_study_words();
     if (words.empty()) {
         close_chart_windows();  // no quiz window is left, so the program ends
         return;

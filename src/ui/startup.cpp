@@ -3,6 +3,7 @@
 #include "core/data_manager.h"
 #include "core/dialogs.h"
 #include "audio/audio_player.h"
+#include "ui/open_list.h"
 #include "ui/quiz_app.h"
 #include "ui/quiz_window.h"
 #include "ui/store_messages.h"
@@ -39,7 +40,9 @@ private:
 
 }  // namespace
 
-int run_kelvarin() {
+int run_kelvarin(const QString& list_file) {
+    // Nothing is written for a list that cannot be studied.
+    if (!list_file.isEmpty() && !open_study_list(list_file)) return 1;
     try {
         ensure_data_folder();
     } catch (const FileError& e) {
