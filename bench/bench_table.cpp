@@ -111,6 +111,24 @@ long long file_size(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
+// Where the built programs are, and the environments they are started in
+// offscreen: plain, and with the first-paint probe preloaded.
+struct Offscreen {
+    QString bin;
+    QProcessEnvironment plain;
+    QProcessEnvironment probed;
+};
+
+Offscreen offscreen(const std::string& probe_library) {
+    Offscreen o{QFileInfo(QString::fromStdString(self_path())).absolutePath(), QProcessEnvironment::systemEnvironment(),
+                {}};
+    o.plain.insert("QT_QPA_PLATFORM", "offscreen");
+    o.plain.insert("SDL_AUDIODRIVER", "dummy");
+    o.probed = o.plain;
+    o.probed.insert("LD_PRELOAD", QString::fromStdString(probe_library));
+    return o;
+}
+
 }  // namespace
 
 int scan_once(const char* path) {
@@ -194,12 +212,7 @@ int print_table(const std::string& probe_library) {
 
     // Start-up: exec to the first question painted, against a bare Qt window,
     // and with a large log against none (its scan runs beside the window).
-    const QString bin = QFileInfo(QString::fromStdString(self_path())).absolutePath();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    QProcessEnvironment probed = env;
-    probed.insert("LD_PRELOAD", QString::fromStdString(probe_library));
+    const auto [bin, env, probed] = offscreen(probe_library);
     QTemporaryDir with_log(QDir::currentPath() + "/with-log-XXXXXX");
     QDir(with_log.path()).mkpath(QString::fromStdString(DATA_FOLDER));
     write_file_atomically(with_log.filePath(QString::fromStdString(RESULTS_FILE)).toStdString(),
@@ -265,12 +278,7 @@ int print_table(const std::string& probe_library) {
 }
 
 int print_startup_table(const std::string& probe_library) {
-    const QString bin = QFileInfo(QString::fromStdString(self_path())).absolutePath();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    QProcessEnvironment probed = env;
-    probed.insert("LD_PRELOAD", QString::fromStdString(probe_library));
+    const auto [bin, env, probed] = offscreen(probe_library);
     std::vector<double> bare_paint, paint_none;
     for (int r = 0; r < 21; ++r) {
         QTemporaryDir home;

@@ -301,9 +301,11 @@ QString RealProgram::output() const {
     return QString::fromUtf8(read_file_bytes(QDir(dir_.path()).filePath(QStringLiteral("program.log"))));
 }
 
-std::vector<std::pair<std::string, bool>> RealProgram::answers() const {
+QByteArray RealProgram::file(const QString& relative) const { return read_file_bytes(work_dir() + "/" + relative); }
+
+std::vector<std::pair<std::string, bool>> RealProgram::answers(const QString& data_folder) const {
     std::vector<std::pair<std::string, bool>> out;
-    const QByteArray bytes = read_file_bytes(work_dir() + QStringLiteral("/Kelvarin/quiz_results.json"));
+    const QByteArray bytes = file(data_folder + QStringLiteral("/quiz_results.json"));
     if (bytes.isEmpty()) return out;
     try {
         const json::Value log = json::parse(bytes.toStdString());
@@ -316,9 +318,9 @@ std::vector<std::pair<std::string, bool>> RealProgram::answers() const {
     return out;
 }
 
-bool RealProgram::wait_for_answers(std::size_t count, int timeout_ms) const {
+bool RealProgram::wait_for_answers(std::size_t count, int timeout_ms, const QString& data_folder) const {
     for (int waited = 0;; waited += 20) {
-        if (answers().size() >= count) return answers().size() == count;
+        if (answers(data_folder).size() >= count) return answers(data_folder).size() == count;
         if (waited >= timeout_ms) return false;
         QThread::msleep(20);
     }

@@ -100,10 +100,14 @@ public:
 
     // What the program wrote to its standard output and error.
     QString output() const;
-    // The results log as (word, correct) pairs, oldest first.
-    std::vector<std::pair<std::string, bool>> answers() const;
+    // The results log in `data_folder` (relative to the working folder) as
+    // (word, correct) pairs, oldest first.
+    std::vector<std::pair<std::string, bool>> answers(const QString& data_folder = QStringLiteral("Kelvarin")) const;
     // Waits until the log holds `count` answers; whether it did.
-    bool wait_for_answers(std::size_t count, int timeout_ms = 20'000) const;
+    bool wait_for_answers(std::size_t count, int timeout_ms = 20'000,
+                          const QString& data_folder = QStringLiteral("Kelvarin")) const;
+    // A file of the working folder, whole; empty when it cannot be read.
+    QByteArray file(const QString& relative) const;
     // The saved progress index, or -1 without a progress file.
     long long progress() const;
     // Temporary files of the data files left in the data folder.

@@ -21,33 +21,6 @@ namespace {
 const QString kTitle = QStringLiteral("Kelvarin — 英単語テスト1");
 const QString kListFolder = QStringLiteral("Kelvarin/lists/英単語テスト1");
 
-QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// (word, correct) of each entry of the log at `path`.
-std::vector<std::pair<std::string, bool>> answers_in(const QString& path) {
-    std::vector<std::pair<std::string, bool>> out;
-    const QByteArray bytes = file_bytes(path);
-    if (bytes.isEmpty()) return out;
-    try {
-        const json::Value log = json::parse(bytes.toStdString());
-        for (const json::Value& entry : log.items())
-            out.emplace_back(entry.find("word_data")->find("word")->text(), entry.find("correct")->as_bool());
-    } catch (const json::ParseError&) {
-    }
-    return out;
-}
-
-bool wait_for_entries(const QString& path, std::size_t count) {
-    for (int waited = 0; waited < 20'000; waited += 20) {
-        if (answers_in(path).size() >= count) return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
-
 }  // namespace
 
 class TestOwnListProgram : public QObject {
@@ -110,31 +83,31 @@ void TestOwnListProgram::spreadsheetListIsStudiedInItsOwnFolder() {
     QFile progress(work.filePath("Kelvarin/progress.json"));
     QVERIFY(progress.open(QIODevice::WriteOnly) && progress.write("{\"index\": 1}") == 12);
     progress.close();
-    const QByteArray bundled_log = file_bytes(work.filePath("Kelvarin/quiz_results.json"));
+    const QByteArray bundled_log = program.file("Kelvarin/quiz_results.json");
     QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/own_lists/英単語テスト1.csv"), work.filePath("英単語テスト1.csv")));
 
     // Named relative to the working folder, as typed in a terminal.
     QVERIFY(program.start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "LC_ALL=C.UTF-8"},
                           {QStringLiteral("英単語テスト1.csv")}));
     QVERIFY2(display.wait_for_window(kTitle), qPrintable(display.window_titles().join(" | ") + program.output()));
-    const QString log = work.filePath(kListFolder + "/quiz_results.json");
     display.tap("space");
     display.tap("x");
-    QVERIFY2(wait_for_entries(log, 1), qPrintable(program.output()));
+    QVERIFY2(program.wait_for_answers(1, 20'000, kListFolder), qPrintable(program.output()));
     display.tap("Return");
     display.tap("space");
     display.tap("o");
-    QVERIFY2(wait_for_entries(log, 2), qPrintable(program.output()));
-    QVERIFY((answers_in(log) == std::vector<std::pair<std::string, bool>>{{"suggest", false}, {"approach", true}}));
+    QVERIFY2(program.wait_for_answers(2, 20'000, kListFolder), qPrintable(program.output()));
+    QVERIFY((program.answers(kListFolder) ==
+             std::vector<std::pair<std::string, bool>>{{"suggest", false}, {"approach", true}}));
     // The record as the Shift_JIS file held it.
-    const json::Value first = json::parse(file_bytes(log).toStdString()).items()[0];
+    const json::Value first = json::parse(program.file(kListFolder + "/quiz_results.json").toStdString()).items()[0];
     QCOMPARE(QString::fromStdString(first.find("word_data")->find("meaning")->text()), QStringLiteral("提案する"));
-    QCOMPARE(file_bytes(work.filePath(kListFolder + "/progress.json")), QByteArray("{\"index\": 2}"));
-    QCOMPARE(file_bytes(work.filePath(kListFolder + "/list_file.txt")), work.filePath("英単語テスト1.csv").toUtf8());
+    QCOMPARE(program.file(kListFolder + "/progress.json"), QByteArray("{\"index\": 2}"));
+    QCOMPARE(program.file(kListFolder + "/list_file.txt"), work.filePath("英単語テスト1.csv").toUtf8());
     QVERIFY(program.running());
 
-    QCOMPARE(file_bytes(work.filePath("Kelvarin/quiz_results.json")), bundled_log);
-    QCOMPARE(file_bytes(work.filePath("Kelvarin/progress.json")), QByteArray("{\"index\": 1}"));
+    QCOMPARE(program.file("Kelvarin/quiz_results.json"), bundled_log);
+    QCOMPARE(program.file("Kelvarin/progress.json"), QByteArray("{\"index\": 1}"));
     QVERIFY(!program.output().contains("ERROR:root:"));
 }
 
