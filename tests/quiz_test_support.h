@@ -121,4 +121,10 @@ inline ReviewApp* open_review(QuizApp* quiz) {
     return current_quiz<ReviewApp>();
 }
 
+// The normal quiz itself, or the review it switches to (nullptr when none
+// opened).
+inline BaseQuizApp* quiz_or_review(QuizApp* quiz, bool review) {
+    return review ? static_cast<BaseQuizApp*>(open_review(quiz)) : quiz;
+}
+
 }  // namespace kelvarin::testing

@@ -231,12 +231,8 @@ void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
     audio.player->open_error = "No available audio device";
     for (bool review : {false, true}) {
         QuizApp* quiz = quiz_with_mistakes(2, {1});
-        BaseQuizApp* app = quiz;
-        if (review) {
-            button_of(quiz, "review_btn")->click();
-            app = current_quiz<ReviewApp>();
-            QVERIFY(app);
-        }
+        BaseQuizApp* app = quiz_or_review(quiz, review);
+        QVERIFY(app);
         button_of(app, "show_answer_btn")->click();
         dialogs->shown.clear();
         app->play_audio();

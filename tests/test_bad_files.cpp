@@ -275,7 +275,7 @@ void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* quiz = quiz_with_mistakes(3, {0, 1});
-    BaseQuizApp* app = review ? static_cast<BaseQuizApp*>(open_review(quiz)) : quiz;
+    BaseQuizApp* app = quiz_or_review(quiz, review);
     QVERIFY(app);
     button_of(app, "show_answer_btn")->click();
     const std::size_t words_before = app->words().size();

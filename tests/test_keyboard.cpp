@@ -55,7 +55,7 @@ void key(QWidget* window, int k) {
 // The window under test, opened on a word list with one mistake to review.
 BaseQuizApp* open_window(bool review) {
     QuizApp* quiz = quiz_with_mistakes(4, {1});
-    BaseQuizApp* app = review ? static_cast<BaseQuizApp*>(open_review(quiz)) : quiz;
+    BaseQuizApp* app = quiz_or_review(quiz, review);
     // Keys reach the window the learner is using: make it the active one.
     app->root->activateWindow();
     if (!QTest::qWaitForWindowActive(app->root)) qWarning("the quiz window did not become active");

@@ -518,12 +518,8 @@ void TestQuizApp::narrowLabelsShowTheMiddleOfTheirText() {
     write_word_list(words);
     save_result(words[0], false);
     QuizApp* quiz = open_quiz(load_words());
-    BaseQuizApp* app = quiz;
-    if (review) {
-        button_of(quiz, "review_btn")->click();
-        app = current_quiz<ReviewApp>();
-        QVERIFY(app);
-    }
+    BaseQuizApp* app = quiz_or_review(quiz, review);
+    QVERIFY(app);
     button_of(app, "show_answer_btn")->click();
     QLabel* shown =
         label == "answer" ? static_cast<QLabel*>(label_of(app, "answer_label")) : label_of(app, "question_label");

@@ -63,7 +63,7 @@ void TestTheme::toggleSwitchesBothWays() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* quiz = quiz_with_mistakes(3, {0});
-    Themed w = review ? themed((button_of(quiz, "review_btn")->click(), current_quiz<ReviewApp>())) : themed(quiz);
+    Themed w = review ? themed(open_review(quiz)) : themed(quiz);
     QVERIFY(w.app);
     BaseQuizApp& app = *w.app;
     QList<ColoredLabel*> labels{label_of(&app, "header_label"), label_of(&app, "sub_label"),
