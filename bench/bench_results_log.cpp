@@ -2,9 +2,9 @@
 // words and the chart, against the floor (a durable streamed copy).
 
 #include "bench_table.h"
-#include "core/data_manager.h"
-#include "core/file_io.h"
-#include "core/results_log.h"
+#include "core/store/data_manager.h"
+#include "core/store/file_io.h"
+#include "core/store/results_log.h"
 #include "floor.h"
 #include "log_generator.h"
 #include "ui/stats.h"

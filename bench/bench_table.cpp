@@ -4,12 +4,14 @@
 #include "bench_table.h"
 
 #include "audio/audio_player.h"
+#include "audio/module/flite_engine.h"
+#include "audio/module/sdl_mixer_player.h"
 #include "audio/speech_engine.h"
-#include "core/data_manager.h"
-#include "core/file_io.h"
-#include "core/json_writer.h"
-#include "core/results_log.h"
-#include "core/spoken_text.h"
+#include "core/json/json_writer.h"
+#include "core/lists/spoken_text.h"
+#include "core/store/data_manager.h"
+#include "core/store/file_io.h"
+#include "core/store/results_log.h"
 #include "floor.h"
 #include "log_generator.h"
 #include "ui/quiz_app.h"
@@ -329,7 +331,7 @@ int first_presses() {
     auto* quiz = new QuizApp(new QuizWindow, std::move(words));
     QCoreApplication::processEvents();
     load_audio_module();
-    const auto button = [&](const char* name) { return quiz->root->findChild<QPushButton*>(QLatin1String(name)); };
+    const auto button = [&](const char* name) { return quiz->root()->findChild<QPushButton*>(QLatin1String(name)); };
     button("show_answer_btn")->click();
     const double press = time_ms([&] { button("play_audio_btn")->click(); });
     const QString text = compose_spoken_text(*quiz->word_data());

@@ -1,6 +1,6 @@
 #include "log_generator.h"
 
-#include "core/json_writer.h"
+#include "core/json/json_writer.h"
 
 #include <QDate>
 

@@ -2,7 +2,7 @@
 // Realistic results logs for the benchmarks: Japanese meanings, derivatives,
 // examples, and about one entry in ten with extra keys of other JSON types.
 
-#include "core/json.h"
+#include "core/json/json.h"
 
 #include <string>
 

@@ -1,47 +1,55 @@
 # The core library's sources (no widgets), shared by the program's build and
-# the fuzz targets' own build.
+# the fuzz targets' own build. One folder per thing a newcomer looks for:
+#   json/     the JSON value, its parser and the log-layout writer
+#   lists/    word records, reading word-list files (JSON, CSV, TSV), the spoken text
+#   store/    the data folders, the list studied, progress, the results log (scan, append,
+#             rollback record), file I/O
+#   history/  what the answers say: time stamps, the daily tally, the recent mistakes
+#   process/  process plumbing: command line, stop signals, process log, modules, the dialog seam
 set(KELVARIN_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json_writer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json_writer.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/file_io.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/file_io.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/timestamp.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/timestamp.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process_log.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process_log.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/dialogs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/dialogs.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/resources.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/resources.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/word_record.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/word_record.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/log_stream.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/log_stream.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/results_log.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/results_log.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rollback_record.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rollback_record.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json_walk.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/log_entry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/log_entry.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/recent_mistakes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/recent_mistakes.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/spoken_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/spoken_text.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/daily_stats.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/daily_stats.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/data_manager.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/data_manager.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/modules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/modules.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/stop_signals.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/stop_signals.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/word_list_file.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/word_list_file.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/study_list.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/study_list.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/command_line.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/command_line.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json/json.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json/json.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json/json_walk.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json/json_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/json/json_writer.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/lists/resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/lists/resources.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/lists/spoken_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/lists/spoken_text.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/study_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/study_list.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/lists/word_list_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/lists/word_list_file.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/lists/word_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/lists/word_record.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_paths.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/file_io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/file_io.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_stream.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/results_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/results_log.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/rollback_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/rollback_record.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/daily_stats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/daily_stats.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/recent_mistakes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/recent_mistakes.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/timestamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/timestamp.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/modules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/modules.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/process_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/process_log.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/replaceable.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/stop_signals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/stop_signals.h
 )

@@ -3,11 +3,11 @@
 // all the old ones and is then in the log layout, a log is refused exactly
 // when it is not a JSON array, and the next answer goes in place.
 
-#include "core/data_manager.h"
-#include "core/file_io.h"
-#include "core/json.h"
-#include "core/json_writer.h"
-#include "core/results_log.h"
+#include "core/json/json.h"
+#include "core/json/json_writer.h"
+#include "core/store/data_manager.h"
+#include "core/store/file_io.h"
+#include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
 

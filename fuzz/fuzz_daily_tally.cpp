@@ -2,14 +2,14 @@
 // whole log also parses as a tree, the tally is refused exactly when the tree
 // holds an unusable entry, and otherwise equals one computed from the tree.
 
-#include "core/daily_stats.h"
-#include "core/data_manager.h"
-#include "core/file_io.h"
-#include "core/json.h"
-#include "core/recent_mistakes.h"
+#include "core/history/daily_stats.h"
+#include "core/history/recent_mistakes.h"
+#include "core/json/json.h"
+#include "core/store/data_manager.h"
+#include "core/store/file_io.h"
+#include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
-#include "core/results_log.h"
 
 #include <cmath>
 #include <map>

@@ -3,8 +3,8 @@
 // A value read as a whole document must also read the same as an array's
 // member, since the log reader parses each member of the log on its own.
 
-#include "core/json.h"
-#include "core/json_writer.h"
+#include "core/json/json.h"
+#include "core/json/json_writer.h"
 #include "fuzz_common.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // bundled records' keys in their order and derivatives without empty parts;
 // written back as a quoted table with a header, it reads back the same.
 
-#include "core/json.h"
-#include "core/word_list_file.h"
+#include "core/json/json.h"
+#include "core/lists/word_list_file.h"
 #include "fuzz_common.h"
 
 #include <csv.h>

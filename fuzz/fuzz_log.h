@@ -3,9 +3,9 @@
 // levels more than a word record may use), for the targets that compare the
 // streamed log functions with a plain tree.
 
-#include "core/json.h"
-#include "core/json_walk.h"
-#include "core/results_log.h"
+#include "core/json/json.h"
+#include "core/json/json_walk.h"
+#include "core/store/results_log.h"
 
 #include <optional>
 #include <string_view>

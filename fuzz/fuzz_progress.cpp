@@ -2,8 +2,8 @@
 // exception, and as exactly the stored "index" when that is a whole number
 // that fits.
 
-#include "core/data_manager.h"
-#include "core/json.h"
+#include "core/json/json.h"
+#include "core/store/data_manager.h"
 #include "fuzz_common.h"
 
 #include <exception>

@@ -2,10 +2,10 @@
 // same records as the selection over the whole parsed log, whenever the
 // whole log parses; whatever it returns holds distinct words.
 
-#include "core/data_manager.h"
-#include "core/json.h"
-#include "core/recent_mistakes.h"
-#include "core/results_log.h"
+#include "core/history/recent_mistakes.h"
+#include "core/json/json.h"
+#include "core/store/data_manager.h"
+#include "core/store/results_log.h"
 #include "fuzz_common.h"
 
 #include <set>

@@ -2,11 +2,11 @@
 // empty list with one error dialog; every record, whatever its shape, can be
 // shown, answered and spoken, and the spoken text folds to plain ASCII.
 
-#include "core/data_manager.h"
-#include "core/dialogs.h"
-#include "core/json.h"
-#include "core/spoken_text.h"
-#include "core/word_record.h"
+#include "core/json/json.h"
+#include "core/lists/spoken_text.h"
+#include "core/lists/word_record.h"
+#include "core/process/dialogs.h"
+#include "core/store/data_manager.h"
 #include "fuzz_common.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // log, installs the real dialogs, takes over the stop signals and hands over
 // to the quiz.
 
-#include "core/command_line.h"
-#include "core/process_log.h"
-#include "core/stop_signals.h"
+#include "core/process/command_line.h"
+#include "core/process/process_log.h"
+#include "core/process/stop_signals.h"
 #include "ui/app_identity.h"
 #include "ui/message_box_dialogs.h"
 #include "ui/startup.h"

@@ -2,7 +2,7 @@
 // log and saves the progress index, in a loop, reporting each save that has
 // returned on standard output ("R n", "P n") before it starts the next one.
 
-#include "core/data_manager.h"
+#include "core/store/data_manager.h"
 
 #include <cstdio>
 #include <string>

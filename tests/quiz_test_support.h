@@ -1,13 +1,13 @@
 #pragma once
 // Helpers of the window tests: word lists, opening a quiz, pressing buttons.
 
-#include "core/data_manager.h"
-#include "core/json.h"
-#include "core/json_writer.h"
-#include "core/word_record.h"
+#include "core/json/json.h"
+#include "core/json/json_writer.h"
+#include "core/lists/word_record.h"
+#include "core/store/data_manager.h"
 #include "ui/quiz_app.h"
-#include "ui/review_app.h"
 #include "ui/quiz_window.h"
+#include "ui/review_app.h"
 
 #include <QApplication>
 #include <QFile>
@@ -74,14 +74,14 @@ App* current_quiz() {
 // run, since every later check would be about nothing.
 template <class W = QWidget>
 W* part_of(const BaseQuizApp* app, const char* name) {
-    auto* found = app->root->findChild<W*>(QLatin1String(name));
+    auto* found = app->root()->findChild<W*>(QLatin1String(name));
     if (!found) qFatal("the window has no %s", name);
     return found;
 }
 inline ColoredButton* button_of(const BaseQuizApp* app, const char* name) { return part_of<ColoredButton>(app, name); }
 inline ColoredLabel* label_of(const BaseQuizApp* app, const char* name) { return part_of<ColoredLabel>(app, name); }
 inline StyledProgressBar* bar_of(const BaseQuizApp* app) { return part_of<StyledProgressBar>(app, "progress_bar"); }
-inline PackLayout* layout_of(const BaseQuizApp* app) { return static_cast<PackLayout*>(app->root->layout()); }
+inline PackLayout* layout_of(const BaseQuizApp* app) { return static_cast<PackLayout*>(app->root()->layout()); }
 inline SpeechControl* speech_of(const BaseQuizApp* app) {
     auto* found = app->findChild<SpeechControl*>(QStringLiteral("speech"));
     if (!found) qFatal("the window has no speech control");
@@ -117,7 +117,7 @@ inline QuizApp* quiz_with_mistakes(int n, std::initializer_list<int> missed) {
 // Switches from the normal quiz to the review with its button; the review,
 // or nullptr when none opened.
 inline ReviewApp* open_review(QuizApp* quiz) {
-    quiz->root->findChild<QPushButton*>(QStringLiteral("review_btn"))->click();
+    quiz->root()->findChild<QPushButton*>(QStringLiteral("review_btn"))->click();
     return current_quiz<ReviewApp>();
 }
 

@@ -1,6 +1,6 @@
 #include "real_program.h"
 
-#include "core/json_writer.h"
+#include "core/json/json_writer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

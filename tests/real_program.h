@@ -4,7 +4,7 @@
 // installed into a temporary folder with a word list of the test's choice,
 // and its data files read back from disk.
 
-#include "core/json.h"
+#include "core/json/json.h"
 
 #include <QSet>
 #include <QString>

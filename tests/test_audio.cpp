@@ -3,10 +3,12 @@
 // of flite into SDL2_mixer on the dummy driver.
 
 #include "audio/audio_player.h"
+#include "audio/module/flite_engine.h"
+#include "audio/module/sdl_mixer_player.h"
 #include "audio/speech_engine.h"
-#include "core/data_manager.h"
-#include "core/process_log.h"
-#include "core/spoken_text.h"
+#include "core/lists/spoken_text.h"
+#include "core/process/process_log.h"
+#include "core/store/data_manager.h"
 #include "fake_audio.h"
 #include "quiz_test_support.h"
 #include "test_support.h"

@@ -3,10 +3,10 @@
 // a whole rewrite of the log, not in an append in place, and not while an
 // interrupted append is being undone.
 
-#include "core/data_manager.h"
-#include "core/file_io.h"
-#include "core/json_writer.h"
-#include "core/rollback_record.h"
+#include "core/json/json_writer.h"
+#include "core/store/data_manager.h"
+#include "core/store/file_io.h"
+#include "core/store/rollback_record.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The data folder, the word list, the progress file and the results log.
 
-#include "core/data_manager.h"
-#include "core/file_io.h"
-#include "core/json_writer.h"
-#include "core/process_log.h"
-#include "core/resources.h"
-#include "core/timestamp.h"
+#include "core/history/timestamp.h"
+#include "core/json/json_writer.h"
+#include "core/lists/resources.h"
+#include "core/process/process_log.h"
+#include "core/store/data_manager.h"
+#include "core/store/file_io.h"
 #include "test_support.h"
 
 #include <QProcess>

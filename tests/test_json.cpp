@@ -1,7 +1,7 @@
 // The JSON value, parser and log-layout writer.
 
-#include "core/json.h"
-#include "core/json_writer.h"
+#include "core/json/json.h"
+#include "core/json/json_writer.h"
 #include "test_support.h"
 
 #include <QTest>

@@ -2,12 +2,12 @@
 // assistive technology is told, in both quiz windows.
 
 #include "audio/audio_player.h"
-#include "core/data_manager.h"
-#include "core/process_log.h"
+#include "core/process/process_log.h"
+#include "core/store/data_manager.h"
 #include "fake_audio.h"
 #include "quiz_test_support.h"
-#include "ui/stats.h"
 #include "test_support.h"
+#include "ui/stats.h"
 
 #include <QAccessible>
 #include <QtGui/private/qguiapplication_p.h>
@@ -57,8 +57,8 @@ BaseQuizApp* open_window(bool review) {
     QuizApp* quiz = quiz_with_mistakes(4, {1});
     BaseQuizApp* app = quiz_or_review(quiz, review);
     // Keys reach the window the learner is using: make it the active one.
-    app->root->activateWindow();
-    if (!QTest::qWaitForWindowActive(app->root)) qWarning("the quiz window did not become active");
+    app->root()->activateWindow();
+    if (!QTest::qWaitForWindowActive(app->root())) qWarning("the quiz window did not become active");
     return app;
 }
 
@@ -153,7 +153,7 @@ void TestKeyboard::keysPressTheEnabledButton() {
     const qsizetype spoken_before = audio_->engine->texts.size();
     const QString word_before = label_of(app, "question_label")->text();
 
-    ::key(app->root, key);
+    ::key(app->root(), key);
 
     QCOMPARE(state_of(*app), after);
     QCOMPARE(log_size(), entries + (logged ? 1 : 0));
@@ -233,30 +233,30 @@ void TestKeyboard::heldKeysActOnce() {
     const std::size_t entries = log_size();
     const qsizetype spoken_before = audio_->engine->texts.size();
 
-    key_event(app->root, QEvent::KeyPress, key);
+    key_event(app->root(), QEvent::KeyPress, key);
     for (int i = 0; i < 6; ++i) {
         switch (static_cast<Hold>(hold)) {
         case Hold::AutoRepeat:
-            key_event(app->root, QEvent::KeyRelease, key, true);
-            key_event(app->root, QEvent::KeyPress, key, true);
+            key_event(app->root(), QEvent::KeyRelease, key, true);
+            key_event(app->root(), QEvent::KeyPress, key, true);
             break;
         case Hold::SplitRepeat: {
             const quint64 now = key_clock += 40;
-            key_event(app->root, QEvent::KeyRelease, key, false, now);
-            key_event(app->root, QEvent::KeyPress, key, false, now);
+            key_event(app->root(), QEvent::KeyRelease, key, false, now);
+            key_event(app->root(), QEvent::KeyPress, key, false, now);
             break;
         }
         case Hold::NoRelease:
-            key_event(app->root, QEvent::KeyPress, key);
+            key_event(app->root(), QEvent::KeyPress, key);
             break;
         }
     }
-    key_event(app->root, QEvent::KeyRelease, key);
+    key_event(app->root(), QEvent::KeyRelease, key);
 
     QCOMPARE(state_of(*app), after);
     QCOMPARE(log_size(), entries + (logged ? 1 : 0));
     QCOMPARE(audio_->engine->texts.size() - spoken_before, speaks ? 1 : 0);
-    auto* focused = qobject_cast<QPushButton*>(app->root->focusWidget());
+    auto* focused = qobject_cast<QPushButton*>(app->root()->focusWidget());
     QVERIFY(focused);
     QCOMPARE(focused->text(), focus);
 }
@@ -268,11 +268,11 @@ void TestKeyboard::releasedKeysActAgain() {
     BaseQuizApp* app = open_window(false);
     bring_to(*app, "answered");
     const quint64 t = key_clock += 1000;
-    key_event(app->root, QEvent::KeyPress, Qt::Key_Space, false, t);
-    key_event(app->root, QEvent::KeyRelease, Qt::Key_Space, false, t + 100);
+    key_event(app->root(), QEvent::KeyPress, Qt::Key_Space, false, t);
+    key_event(app->root(), QEvent::KeyRelease, Qt::Key_Space, false, t + 100);
     QCOMPARE(state_of(*app), QStringLiteral("presented"));
-    key_event(app->root, QEvent::KeyPress, Qt::Key_Space, false, t + 101);
-    key_event(app->root, QEvent::KeyRelease, Qt::Key_Space, false, t + 150);
+    key_event(app->root(), QEvent::KeyPress, Qt::Key_Space, false, t + 101);
+    key_event(app->root(), QEvent::KeyRelease, Qt::Key_Space, false, t + 150);
     QCOMPARE(state_of(*app), QStringLiteral("revealed"));
     key_clock = t + 1000;
 }
@@ -284,23 +284,23 @@ void TestKeyboard::heldKeyDoesNotActInTheNextWindow() {
     ScopedDialogs dialogs;
     auto* quiz = static_cast<QuizApp*>(open_window(false));
     button_of(quiz, "review_btn")->setFocus();
-    key_event(quiz->root, QEvent::KeyPress, Qt::Key_Space);
+    key_event(quiz->root(), QEvent::KeyPress, Qt::Key_Space);
     flush_deletes();
     ReviewApp* review = current_quiz<ReviewApp>();
     QVERIFY(review);
-    review->root->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(review->root));
-    QCOMPARE(review->root->focusWidget(), button_of(review, "show_answer_btn"));
+    review->root()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(review->root()));
+    QCOMPARE(review->root()->focusWidget(), button_of(review, "show_answer_btn"));
     for (int i = 0; i < 3; ++i) {
-        key_event(review->root, QEvent::KeyRelease, Qt::Key_Space, true);
-        key_event(review->root, QEvent::KeyPress, Qt::Key_Space, true);
+        key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space, true);
+        key_event(review->root(), QEvent::KeyPress, Qt::Key_Space, true);
         const quint64 now = key_clock += 40;
-        key_event(review->root, QEvent::KeyRelease, Qt::Key_Space, false, now);
-        key_event(review->root, QEvent::KeyPress, Qt::Key_Space, false, now);
+        key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space, false, now);
+        key_event(review->root(), QEvent::KeyPress, Qt::Key_Space, false, now);
     }
     QCOMPARE(state_of(*review), QStringLiteral("presented"));
-    key_event(review->root, QEvent::KeyRelease, Qt::Key_Space);
-    ::key(review->root, Qt::Key_Space);  // a new press does act
+    key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space);
+    ::key(review->root(), Qt::Key_Space);  // a new press does act
     QCOMPARE(state_of(*review), QStringLiteral("revealed"));
 }
 
@@ -326,13 +326,13 @@ void TestKeyboard::focusFollowsTheFlow() {
     for (bool review : {false, true}) {
         BaseQuizApp* app = open_window(review);
         QVERIFY(app);
-        QCOMPARE(app->root->focusWidget(), button_of(app, "show_answer_btn"));
-        ::key(app->root, Qt::Key_Space);
-        QCOMPARE(app->root->focusWidget(), button_of(app, "correct_btn"));
-        ::key(app->root, Qt::Key_X);
-        QCOMPARE(app->root->focusWidget(), button_of(app, "next_btn"));
-        ::key(app->root, Qt::Key_Return);
-        QCOMPARE(app->root->focusWidget(), button_of(app, "show_answer_btn"));
+        QCOMPARE(app->root()->focusWidget(), button_of(app, "show_answer_btn"));
+        ::key(app->root(), Qt::Key_Space);
+        QCOMPARE(app->root()->focusWidget(), button_of(app, "correct_btn"));
+        ::key(app->root(), Qt::Key_X);
+        QCOMPARE(app->root()->focusWidget(), button_of(app, "next_btn"));
+        ::key(app->root(), Qt::Key_Return);
+        QCOMPARE(app->root()->focusWidget(), button_of(app, "show_answer_btn"));
         close_all_windows();
     }
 }
@@ -342,11 +342,11 @@ void TestKeyboard::spaceKeepsItsMeaningOnOtherButtons() {
     ScopedDialogs dialogs;
     auto* quiz = static_cast<QuizApp*>(open_window(false));
     button_of(quiz, "toggle_theme_btn")->setFocus();
-    ::key(quiz->root, Qt::Key_Space);
+    ::key(quiz->root(), Qt::Key_Space);
     QVERIFY(quiz->dark_mode());
     QCOMPARE(state_of(*quiz), QStringLiteral("presented"));  // no reveal
     button_of(quiz, "show_answer_btn")->setFocus();
-    ::key(quiz->root, Qt::Key_Space);
+    ::key(quiz->root(), Qt::Key_Space);
     QCOMPARE(state_of(*quiz), QStringLiteral("revealed"));
 }
 
@@ -362,7 +362,7 @@ void TestKeyboard::tooltipsShowTheKeys() {
                 button_of(app, "correct_btn")->toolTip().contains("←"));
         QVERIFY(button_of(app, "incorrect_btn")->toolTip().contains("X") &&
                 button_of(app, "incorrect_btn")->toolTip().contains("→"));
-        auto* play = app->root->findChild<QPushButton*>("play_audio_btn");
+        auto* play = app->root()->findChild<QPushButton*>("play_audio_btn");
         QVERIFY(play && play->toolTip().contains("S"));
         close_all_windows();
     }

@@ -3,11 +3,11 @@
 // is a dialog at the press, never a crash and never a failed start.
 
 #include "audio/audio_player.h"
-#include "core/data_manager.h"
-#include "core/modules.h"
+#include "core/process/modules.h"
+#include "core/store/data_manager.h"
 #include "quiz_test_support.h"
-#include "ui/stats.h"
 #include "test_support.h"
+#include "ui/stats.h"
 
 #include <QGraphicsView>
 #include <QPointer>
@@ -41,7 +41,7 @@ const QStringList kModuleLibraries{"libkelvarin_audio", "libkelvarin_chart", "li
 void TestModules::firstWindowCarriesNoModule() {
     ScopedWorkDir dir;
     QuizApp* quiz = open_quiz(make_words(3));
-    QVERIFY(QTest::qWaitForWindowExposed(quiz->root));
+    QVERIFY(QTest::qWaitForWindowExposed(quiz->root()));
     for (const QString& library : kModuleLibraries) QVERIFY2(!mapped(library), qPrintable(library));
 }
 

@@ -5,11 +5,11 @@
 // name from two folders; and, in the windows, the title, the answers in the
 // list's folder, the review and the chart of that list only.
 
-#include "core/command_line.h"
-#include "core/data_manager.h"
-#include "core/process_log.h"
-#include "core/study_list.h"
-#include "core/word_list_file.h"
+#include "core/lists/word_list_file.h"
+#include "core/process/command_line.h"
+#include "core/process/process_log.h"
+#include "core/store/data_manager.h"
+#include "core/store/study_list.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
 #include "ui/open_list.h"
@@ -450,7 +450,7 @@ void TestOwnList::answersGoToTheListsFolder() {
     QVERIFY(open_study_list(dir.file("英単語テスト1.csv")));
     QCOMPARE(QString::fromStdString(data_folder()), kListFolder);
     QuizApp* quiz = open_quiz(load_study_words());
-    QCOMPARE(quiz->root->windowTitle(), QStringLiteral("Kelvarin — 英単語テスト1"));
+    QCOMPARE(quiz->root()->windowTitle(), QStringLiteral("Kelvarin — 英単語テスト1"));
     QCOMPARE(field_text(*quiz->word_data(), "word"), QStringLiteral("suggest"));
     answer(*quiz, false);
     button_of(quiz, "next_btn")->click();
@@ -510,12 +510,12 @@ void TestOwnList::returningFromReviewReloadsTheSameList() {
     button_of(quiz, "review_btn")->click();
     ReviewApp* review = current_quiz<ReviewApp>();
     QVERIFY(review);
-    QCOMPARE(review->root->windowTitle(), QStringLiteral("Kelvarin（復習モード） — 英単語テスト1"));
+    QCOMPARE(review->root()->windowTitle(), QStringLiteral("Kelvarin（復習モード） — 英単語テスト1"));
     answer(*review, true);
     button_of(review, "next_btn")->click();  // done: back to a fresh normal quiz on the same list
     QuizApp* again = current_quiz<QuizApp>();
     QVERIFY(again);
-    QCOMPARE(again->root->windowTitle(), QStringLiteral("Kelvarin — 英単語テスト1"));
+    QCOMPARE(again->root()->windowTitle(), QStringLiteral("Kelvarin — 英単語テスト1"));
     QCOMPARE(again->words().size(), std::size_t{2});
     QCOMPARE(field_text(again->words()[1], "word"), QStringLiteral("dog"));
     QCOMPARE(field_text(*again->word_data(), "word"), QStringLiteral("dog"));  // the saved position of that list
@@ -532,7 +532,7 @@ void TestOwnList::bundledFileByPathIsTheBundledList() {
     QVERIFY(open_study_list(dir.file("premium_words.json")));
     QVERIFY(studying_bundled_list());
     QuizApp* quiz = open_quiz(load_study_words());
-    QCOMPARE(quiz->root->windowTitle(), QStringLiteral("Kelvarin"));
+    QCOMPARE(quiz->root()->windowTitle(), QStringLiteral("Kelvarin"));
     answer(*quiz, true);
     QVERIFY(QFileInfo::exists("Kelvarin/quiz_results.json"));
     QVERIFY(!QFileInfo::exists("Kelvarin/lists"));

@@ -1,13 +1,13 @@
 // The normal quiz window end to end, offscreen, on real files.
 
-#include "core/data_manager.h"
-#include "core/json_writer.h"
-#include "core/process_log.h"
+#include "colors/x11_colors.h"
+#include "core/json/json_writer.h"
+#include "core/process/process_log.h"
+#include "core/store/data_manager.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
 #include "ui/app_identity.h"
 #include "ui/startup.h"
-#include "ui/x11_colors.h"
 
 #include <QTest>
 
@@ -74,8 +74,8 @@ void TestQuizApp::firstStartPresentsTheFirstWord() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* app = open_quiz(make_words(10));
-    QCOMPARE(app->root->windowTitle(), QStringLiteral("Kelvarin"));
-    QCOMPARE(app->root->size(), QSize(500, 580));
+    QCOMPARE(app->root()->windowTitle(), QStringLiteral("Kelvarin"));
+    QCOMPARE(app->root()->size(), QSize(500, 580));
     QCOMPARE(label_of(app, "header_label")->text(), QStringLiteral("📝 Kelvarin"));
     QCOMPARE(label_of(app, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
     QCOMPARE(label_of(app, "answer_label")->text(), QString());
@@ -225,7 +225,7 @@ void TestQuizApp::leavingSavesThePositionOfTheWordOnShow() {
     write_bytes(kProgressFile, progress_text(5));
     QuizApp* app = open_quiz(make_words(10));  // shows w5, bar at 6
     if (marked) answer(*app, true);
-    QPointer<QuizWindow> root = app->root;
+    QPointer<QuizWindow> root = app->root();
 
     int bar_under_farewell = -1;
     bool window_open_under_farewell = false;
@@ -305,7 +305,7 @@ void TestQuizApp::leavingWhenThePositionCannotBeSaved() {
     QuizApp* app = open_quiz(make_words(5));  // w1 on show, bar at 2
     QVERIFY(QFile::remove(kProgressFile));
     QVERIFY(QDir().mkpath(kProgressFile));  // a folder where the progress file goes
-    QPointer<QuizWindow> root = app->root;
+    QPointer<QuizWindow> root = app->root();
     dialogs->go_on = go_on;
     const auto leave = [&] {
         if (by_close_button)
@@ -411,11 +411,11 @@ void TestQuizApp::markButtonsSitFiftyPixelsFromTheEdges() {
     if (QTest::currentTestFailed()) return;
     const int before = mark_centre_y;
     // Widened, the window gives the bar its whole 300 px.
-    app->root->resize(800, 580);
+    app->root()->resize(800, 580);
     layout_of(app)->activate();
     QCOMPARE(bar_of(app)->width(), 300);
     QCOMPARE(button_of(app, "incorrect_btn")->geometry().right() + 1, 800 - 50);
-    app->root->resize(500, 580);
+    app->root()->resize(500, 580);
     layout_of(app)->activate();
     button_of(app, "show_answer_btn")->click();
     QCoreApplication::processEvents();  // the frame passes its new size up
@@ -486,7 +486,7 @@ void TestQuizApp::fontsAndWindowBackground() {
     ScopedDialogs dialogs;
     QuizApp* app = open_quiz(make_words(3));
     // Honeydew, which Qt itself does not know, painted from X11's table.
-    QCOMPARE(painted_color(app->root, 2), QColor(0xF0, 0xFF, 0xF0));
+    QCOMPARE(painted_color(app->root(), 2), QColor(0xF0, 0xFF, 0xF0));
     QCOMPARE(label_of(app, "header_label")->font().pointSize(), 14);
     QVERIFY(label_of(app, "header_label")->font().bold());
     QCOMPARE(label_of(app, "header_label")->font().families().first(), QStringLiteral("Arial"));
@@ -525,7 +525,7 @@ void TestQuizApp::narrowLabelsShowTheMiddleOfTheirText() {
         label == "answer" ? static_cast<QLabel*>(label_of(app, "answer_label")) : label_of(app, "question_label");
 
     // A narrow window narrows the label below its text.
-    app->root->resize(260, 580);
+    app->root()->resize(260, 580);
     QCoreApplication::processEvents();
     layout_of(app)->activate();
     const int width = shown->width();
@@ -567,7 +567,7 @@ void TestQuizApp::windowsCarryTheProgramIcon() {
     apply_app_identity();
     QuizApp* app = open_quiz(make_words(2));
     // The icon is an SVG: it only draws when Qt's SVG icon engine is there.
-    QVERIFY(!app->root->windowIcon().pixmap(48, 48).isNull());
+    QVERIFY(!app->root()->windowIcon().pixmap(48, 48).isNull());
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.kelvarin.Kelvarin"));
 }
 

@@ -1,7 +1,7 @@
 // Choosing the review words from the results log.
 
-#include "core/data_manager.h"
-#include "core/json_writer.h"
+#include "core/json/json_writer.h"
+#include "core/store/data_manager.h"
 #include "test_support.h"
 
 #include <QTest>

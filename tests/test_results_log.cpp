@@ -2,12 +2,13 @@
 // whole rewrite would, the fall-back to a rewrite, the rollback record, and a
 // summary that agrees with a plain reading of the log as a tree.
 
-#include "core/data_manager.h"
-#include "core/file_io.h"
-#include "core/json_writer.h"
-#include "core/recent_mistakes.h"
-#include "core/results_log.h"
-#include "core/rollback_record.h"
+#include "core/history/recent_mistakes.h"
+#include "core/json/json_writer.h"
+#include "core/store/data_manager.h"
+#include "core/store/file_io.h"
+#include "core/store/log_entry.h"
+#include "core/store/results_log.h"
+#include "core/store/rollback_record.h"
 #include "test_support.h"
 
 #include <QTest>
@@ -54,6 +55,22 @@ json::Value entry(const std::string& word, bool correct, const std::string& day 
 json::Value read_tree(const QString& path) { return json::parse(read_bytes(path).toStdString()); }
 
 QByteArray layout(const json::Value& v) { return QByteArray::fromStdString(json::to_layout_text(v)); }
+
+// The one-pass reader on the text of one whole member, as the scan meets it
+// in the log: followed by the log's next byte and the parser's padding. The
+// facts point into `text`.
+bool read_entry_in_layout(std::string_view text, EntryFacts& facts) {
+    std::string padded(text);
+    padded.push_back('\n');
+    padded.append(json::PARSE_PADDING, '\0');
+    if (read_layout_member(padded.data(), padded.data() + text.size() + 1, facts) != text.size()) return false;
+    const auto rebase = [&](std::optional<std::string_view>& view) {
+        if (view) view = text.substr(static_cast<std::size_t>(view->data() - padded.data()), view->size());
+    };
+    rebase(facts.timestamp);
+    rebase(facts.word);
+    return true;
+}
 
 // The days as "date total correct" lines.
 QStringList day_lines(const std::vector<DayStats>& days) {

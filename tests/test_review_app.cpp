@@ -1,7 +1,7 @@
 // The review window and the switches between the two quiz windows, offscreen.
 
-#include "core/data_manager.h"
-#include "core/process_log.h"
+#include "core/process/process_log.h"
+#include "core/store/data_manager.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
 
@@ -50,13 +50,13 @@ void TestReviewApp::oneWordAnsweredRightAtOnce() {
     write_word_list(words);
     miss(words, {2});
     QuizApp* quiz = open_quiz(load_words());
-    QPointer<QuizWindow> normal_root = quiz->root;
+    QPointer<QuizWindow> normal_root = quiz->root();
     ReviewApp* review = open_review(quiz);
     QVERIFY(review);
     QVERIFY(dialogs->shown.isEmpty());  // no farewell on the way in
     flush_deletes();
     QVERIFY(normal_root.isNull());
-    QCOMPARE(review->root->windowTitle(), QStringLiteral("Kelvarin（復習モード）"));
+    QCOMPARE(review->root()->windowTitle(), QStringLiteral("Kelvarin（復習モード）"));
     QCOMPARE(label_of(review, "header_label")->text(), QStringLiteral("🔁 復習モード"));
     QCOMPARE(label_of(review, "sub_label")->text(), QStringLiteral("間違えた単語をもう一度確認しましょう"));
     QCOMPARE(label_of(review, "question_label")->text(), QStringLiteral("Q1: w2（登録番号#3）"));
@@ -146,9 +146,9 @@ void TestReviewApp::closeButtonReturnsToTheNormalQuiz() {
     ReviewApp* review = open_review(quiz_with_mistakes(3, {0, 1}));
     QVERIFY(review);
     bool review_open_under_dialog = false;
-    QPointer<QuizWindow> review_root = review->root;
+    QPointer<QuizWindow> review_root = review->root();
     dialogs->while_open = [&](const RecordedDialog&) { review_open_under_dialog = review_root && review_root->isVisible(); };
-    review->root->close();
+    review->root()->close();
     QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("終了"),
                                                     QStringLiteral("復習モードを終了し、通常モードに戻ります。")}));
     QVERIFY(review_open_under_dialog);
@@ -171,7 +171,7 @@ void TestReviewApp::switchingBackAndForthKeepsOneWindow() {
         QCOMPARE(live_quiz_windows().size(), 1);
         ReviewApp* review = current_quiz<ReviewApp>();
         QVERIFY(review);
-        if (round % 2) review->root->close(); else button_of(review, "exit_btn")->click();
+        if (round % 2) review->root()->close(); else button_of(review, "exit_btn")->click();
         QCOMPARE(live_quiz_windows().size(), 1);
         flush_deletes();
         int quiz_windows = 0;

@@ -1,13 +1,13 @@
 // The daily tally, the rate rounding and the chart window.
 
-#include "core/daily_stats.h"
-#include "core/file_io.h"
-#include "core/data_manager.h"
-#include "core/process_log.h"
+#include "colors/x11_colors.h"
+#include "core/history/daily_stats.h"
+#include "core/process/process_log.h"
+#include "core/store/data_manager.h"
+#include "core/store/file_io.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
 #include "ui/stats.h"
-#include "ui/x11_colors.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -3,9 +3,9 @@
 // directory per test, a dialog recorder that never blocks, file helpers and a
 // standard-error capture.
 
-#include "core/data_manager.h"
-#include "core/dialogs.h"
-#include "core/rollback_record.h"
+#include "core/process/dialogs.h"
+#include "core/store/data_manager.h"
+#include "core/store/rollback_record.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Light and dark theme in both quiz windows, and the flag across switches.
 
-#include "core/data_manager.h"
-#include "core/process_log.h"
+#include "colors/x11_colors.h"
+#include "core/process/process_log.h"
+#include "core/store/data_manager.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
-#include "ui/x11_colors.h"
 
 #include <QTest>
 
@@ -31,7 +31,7 @@ Themed themed(ReviewApp* r) {
             [r] { return r->dark_mode(); }};
 }
 
-QString window_background(const BaseQuizApp& app) { return app.root->property("background_name").toString(); }
+QString window_background(const BaseQuizApp& app) { return app.root()->property("background_name").toString(); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ void TestTheme::toggleSwitchesBothWays() {
         w.toggle->click();
         QCOMPARE(w.dark_mode(), step.dark);
         QCOMPARE(window_background(app), step.background);
-        QCOMPARE(app.root->palette().color(QPalette::Window), x11_color(step.background));
+        QCOMPARE(app.root()->palette().color(QPalette::Window), x11_color(step.background));
         for (ColoredLabel* label : labels) {
             QCOMPARE(label->colors().background, step.background);
             QCOMPARE(label->colors().foreground, step.text);  // the header too: never dark green again

@@ -12,8 +12,8 @@
 //   records 1-13 are in alphabetical order   the counts rise through the file
 //   none of the core words is there
 
-#include "core/json.h"
-#include "core/word_record.h"
+#include "core/json/json.h"
+#include "core/lists/word_record.h"
 #include "test_support.h"
 #include "ui/styled_widgets.h"
 

@@ -1,9 +1,9 @@
 // X11 colour names: the table's own values, folding of case and spaces, and
 // what an unknown name paints and says on the process log.
 
-#include "core/process_log.h"
+#include "colors/x11_colors.h"
+#include "core/process/process_log.h"
 #include "test_support.h"
-#include "ui/x11_colors.h"
 
 #include <QTest>
 

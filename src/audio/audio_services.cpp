@@ -2,12 +2,12 @@
 // default come from the audio module (flite, SDL2_mixer and all they bring),
 // loaded from beside the executable only when needed.
 
-#include "audio/audio_player.h"
-#include "audio/speech_engine.h"
-#include "core/modules.h"
-#include "core/replaceable.h"
+#include "audio/audio_module_api.h"
+#include "core/process/modules.h"
+#include "core/process/replaceable.h"
 
 #include <optional>
+#include <utility>
 
 namespace kelvarin {
 namespace {
@@ -17,11 +17,10 @@ Module& audio_module() {
     return module;
 }
 
-template <class T>
-std::unique_ptr<T> make_from_module(const char* factory) {
+// The module's table, loading it on first use. Throws AudioError.
+const AudioModuleApi& audio_api() {
     try {
-        using Factory = T* (*)();
-        return std::unique_ptr<T>(reinterpret_cast<Factory>(audio_module().resolve(factory))());
+        return *reinterpret_cast<AudioModuleEntry>(audio_module().resolve(AUDIO_MODULE_ENTRY))();
     } catch (const ModuleError& e) {
         throw AudioError(e.what());
     }
@@ -32,7 +31,7 @@ class ModuleEngine : public SpeechEngine {
 public:
     AudioClip synthesize(const QString& text) override { return real().synthesize(text); }
     SpeechEngine& real() {
-        if (!engine_) engine_ = make_from_module<SpeechEngine>("kelvarin_make_speech_engine");
+        if (!engine_) engine_.reset(audio_api().make_speech_engine());
         return *engine_;
     }
 
@@ -53,13 +52,16 @@ public:
     bool is_playing() const override { return player_ && player_->is_playing(); }
     bool is_loaded() const { return player_ != nullptr; }
     AudioPlayer& real() {
-        if (!player_) player_ = make_from_module<AudioPlayer>("kelvarin_make_audio_player");
+        if (!player_) player_.reset(audio_api().make_audio_player());
         return *player_;
     }
-    bool device_wanted = false;
+    // A window asked for the device before the module was loaded.
+    void want_device() { device_wanted_ = true; }
+    bool take_device_wish() { return std::exchange(device_wanted_, false); }
 
 private:
     std::unique_ptr<AudioPlayer> player_;
+    bool device_wanted_ = false;
 };
 
 Replaceable<SpeechEngine>& engine_slot() {
@@ -91,7 +93,7 @@ std::unique_ptr<AudioPlayer> install_audio_player(std::unique_ptr<AudioPlayer> n
 void request_audio_device() {
     auto* module_player = dynamic_cast<ModulePlayer*>(&audio_player());
     if (module_player && !module_player->is_loaded()) {
-        module_player->device_wanted = true;
+        module_player->want_device();
         return;
     }
     audio_player().open();
@@ -103,8 +105,7 @@ void load_audio_module() {
             // Registers the voice, so the first press pays only for its words.
             engine->real().synthesize(QStringLiteral("a"));
         }
-        if (auto* player = dynamic_cast<ModulePlayer*>(&audio_player()); player && player->device_wanted) {
-            player->device_wanted = false;
+        if (auto* player = dynamic_cast<ModulePlayer*>(&audio_player()); player && player->take_device_wish()) {
             player->open();
         }
     } catch (const AudioError&) {

@@ -26,15 +26,6 @@ public:
     virtual AudioClip synthesize(const QString& text) = 0;
 };
 
-// flite with the cmu_us_rms voice, linked in and offline.
-class FliteEngine : public SpeechEngine {
-public:
-    AudioClip synthesize(const QString& text) override;
-};
-
-// 16-bit PCM samples (interleaved) wrapped in a WAV header.
-AudioClip wav_from_pcm16(const std::int16_t* samples, std::size_t sample_count, int sample_rate, int channels);
-
 // The engine in use: flite from the audio module (loaded on first use) until
 // another is installed.
 SpeechEngine& speech_engine();

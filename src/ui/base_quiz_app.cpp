@@ -1,7 +1,8 @@
 #include "ui/base_quiz_app.h"
 
-#include "core/data_manager.h"
-#include "core/dialogs.h"
+#include "audio/audio_player.h"
+#include "core/process/dialogs.h"
+#include "core/store/data_manager.h"
 #include "ui/quiz_keys.h"
 #include "ui/store_messages.h"
 
@@ -26,26 +27,29 @@ ColoredLabel* named(ColoredLabel* label, const char* name, const QString& descri
 }  // namespace
 
 BaseQuizApp::BaseQuizApp(QuizWindow* root_window, WordList words, FrameLook look)
-    : QObject(root_window), root(root_window), words_(std::move(words)), look_(std::move(look)) {
+    : QObject(root_window), root_(root_window), words_(std::move(words)), look_(std::move(look)) {
+    // Without a sound device the quiz still works: the failure is told at the
+    // first press of the audio button instead.
+    request_audio_device();
     const QString& bg = look_.background;
-    root->setWindowTitle(look_.title);
-    root->resize(500, 580);
-    root->set_close_handler([this] { exit_quiz(); });
-    set_window_background(root, bg);
-    layout_ = new PackLayout(root);
+    root_->setWindowTitle(look_.title);
+    root_->resize(500, 580);
+    root_->set_close_handler([this] { exit_quiz(); });
+    set_window_background(root_, bg);
+    layout_ = new PackLayout(root_);
 
     header_label_ =
-        named(new ColoredLabel(look_.header, quiz_font(14, true), {bg, QStringLiteral("dark green"), {}}, root),
+        named(new ColoredLabel(look_.header, quiz_font(14, true), {bg, QStringLiteral("dark green"), {}}, root_),
               "header_label", QStringLiteral("画面の見出し"));
     layout_->pack(header_label_, Side::Top, Margins::vertical(10, 2));
-    sub_label_ = named(new ColoredLabel(look_.sub_line, quiz_font(10), {bg, {}, {}}, root), "sub_label",
+    sub_label_ = named(new ColoredLabel(look_.sub_line, quiz_font(10), {bg, {}, {}}, root_), "sub_label",
                        QStringLiteral("画面の説明"));
     layout_->pack(sub_label_, Side::Top);
-    question_label_ = named(new ColoredLabel({}, quiz_font(16), {bg, {}, {}}, root), "question_label",
+    question_label_ = named(new ColoredLabel({}, quiz_font(16), {bg, {}, {}}, root_), "question_label",
                             QStringLiteral("問題: 英単語と登録番号"));
     layout_->pack(question_label_, Side::Top, Margins::vertical(20));
 
-    auto* answer_frame = new QWidget(root);
+    auto* answer_frame = new QWidget(root_);
     answer_frame->setObjectName(QStringLiteral("answer_frame"));
     set_window_background(answer_frame, bg);
     auto* answer_layout = new PackLayout(answer_frame);
@@ -85,12 +89,12 @@ BaseQuizApp::BaseQuizApp(QuizWindow* root_window, WordList words, FrameLook look
 
     // Nothing paints before the event loop runs, so showing now costs nothing
     // and puts the window behind any notice shown while it is being built.
-    root->show();
+    root_->show();
 }
 
 ColoredButton* BaseQuizApp::add_button(const QString& text, const QString& name, WidgetColors colors,
                                        Margins margins, Side side) {
-    auto* button = new ColoredButton(text, quiz_font(12), std::move(colors), root);
+    auto* button = new ColoredButton(text, quiz_font(12), std::move(colors), root_);
     button->setObjectName(name);
     layout_->pack(button, side, margins);
     return button;
@@ -104,18 +108,18 @@ void BaseQuizApp::finish_frame(int bar_maximum, BarPlacement bar) {
                                  {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
     play_audio_btn_->setEnabled(false);
     play_audio_btn_->setAccessibleDescription(QStringLiteral("単語、派生語、例文を英語で読み上げます。キー: S"));
-    auto* status = named(new ColoredLabel({}, quiz_font(12), {look_.background, QStringLiteral("green"), {}}, root),
+    auto* status = named(new ColoredLabel({}, quiz_font(12), {look_.background, QStringLiteral("green"), {}}, root_),
                          "audio_status_label", QStringLiteral("音声の再生状況"));
     layout_->pack(status, Side::Top, Margins::vertical(2));
     speech_ = new SpeechControl(*status, this);
     speech_->setObjectName(QStringLiteral("speech"));
-    theme_.emplace(ThemedWidgets{root, look_.background, {header_label_, sub_label_, question_label_, answer_label_},
+    theme_.emplace(ThemedWidgets{root_, look_.background, {header_label_, sub_label_, question_label_, answer_label_},
                                  toggle_theme_btn, play_audio_btn_});
     connect(toggle_theme_btn, &QPushButton::clicked, this, [this] { theme_->toggle(); });
     connect(play_audio_btn_, &QPushButton::clicked, this, [this] { play_audio(); });
 
     bar_styles_ = quiz_bar_styles();
-    progress_bar_ = new StyledProgressBar(300, root);
+    progress_bar_ = new StyledProgressBar(300, root_);
     progress_bar_->setObjectName(QStringLiteral("progress_bar"));
     progress_bar_->setAccessibleName(QStringLiteral("進み具合"));
     progress_bar_->setMaximum(bar_maximum);
@@ -123,10 +127,11 @@ void BaseQuizApp::finish_frame(int bar_maximum, BarPlacement bar) {
     progress_bar_->setValue(0);
     layout_->pack(progress_bar_, bar.side, bar.margins);
 
-    new QuizKeys(root, {show_answer_btn_, correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_});
+    new QuizKeys(root_, {show_answer_btn_, correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_});
 }
 
-void BaseQuizApp::present(double share_done, double bar_value) {
+void BaseQuizApp::present(std::size_t at, double share_done, double bar_value) {
+    word_data_ = words_.at(at);
     question_label_->setText(question_text(counter_++, *word_data_));
     answer_label_->clear();
     show_answer_btn_->setEnabled(true);
@@ -155,7 +160,6 @@ void BaseQuizApp::enter_answered_state() {
 }
 
 void BaseQuizApp::set_progress(double value) {
-    progress_var_ = value;
     progress_bar_->setValue(static_cast<int>(value));
 }
 

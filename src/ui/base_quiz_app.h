@@ -9,7 +9,7 @@
 // The widgets are the frame's own. Each carries an object name (its member's
 // name without the underscore), which is how tools and tests find them.
 
-#include "core/word_record.h"
+#include "core/lists/word_record.h"
 #include "ui/pack_layout.h"
 #include "ui/quiz_window.h"
 #include "ui/speech_control.h"
@@ -57,15 +57,13 @@ public:
     const WordList& words() const { return words_; }
     long long index() const { return index_; }
     const std::optional<WordRecord>& word_data() const { return word_data_; }
-    const QString& bg_color() const { return look_.background; }
-    double progress_var() const { return progress_var_; }
-
-    QuizWindow* const root;
+    // The top-level window, which owns this object.
+    QuizWindow* root() const { return root_; }
 
 protected:
-    // Builds the first rows in `root` (which then owns this object) and shows
-    // the window. The concrete window adds its own buttons, then calls
-    // finish_frame().
+    // Builds the first rows in `root` (which then owns this object), asks for
+    // the audio device and shows the window. The concrete window adds its
+    // own buttons, then calls finish_frame().
     BaseQuizApp(QuizWindow* root, WordList words, FrameLook look);
 
     // A 12 pt button of the middle column, named `name` for tools and tests.
@@ -75,10 +73,10 @@ protected:
     // and the progress bar (0 of `bar_maximum`, red), then the keys.
     void finish_frame(int bar_maximum, BarPlacement bar);
 
-    // Puts `word_data_` on show as the next question, empties the answer,
+    // Puts words()[at] on show as the next question, empties the answer,
     // enables only "答えを見る", and sets the bar to `bar_value` in the style
     // for `share_done`.
-    void present(double share_done, double bar_value);
+    void present(std::size_t at, double share_done, double bar_value);
     // After a mark: "正解"/"不正解" off, "🌱 次の問題へ" on and focused.
     void enter_answered_state();
     // The bar's value alone; the style stays.
@@ -87,17 +85,23 @@ protected:
     // which file failed and that the answer was not saved; returns false.
     bool save_answer(bool correct);
 
+    void set_index(long long index) { index_ = index; }
+    // The next question is numbered 1 again.
+    void restart_counter() { counter_ = 1; }
+    // Takes words()[at] out of the words still asked.
+    void drop_word(std::size_t at) { words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(at)); }
+
     ThemeSwitch& theme() { return *theme_; }
     const ThemeSwitch& theme() const { return *theme_; }
 
+private:
+    QuizWindow* const root_;
     WordList words_;
-    long long index_ = 0;
+    long long index_ = 0;  // each window's own meaning: the next word, or the word on show
     long long counter_ = 1;
     std::optional<WordRecord> word_data_;
 
-private:
     FrameLook look_;
-    double progress_var_ = 0;  // the value the bar shows
     BarStyles bar_styles_;
 
     PackLayout* layout_ = nullptr;

@@ -1,9 +1,9 @@
 #include "ui/open_list.h"
 
-#include "core/data_manager.h"
-#include "core/dialogs.h"
-#include "core/study_list.h"
-#include "core/word_list_file.h"
+#include "core/lists/word_list_file.h"
+#include "core/process/dialogs.h"
+#include "core/store/data_manager.h"
+#include "core/store/study_list.h"
 #include "ui/store_messages.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 // The windows' side of studying a list the learner opens: reading it with
 // its dialogs, and the window title that says which list is open.
 
-#include "core/word_record.h"
+#include "core/lists/word_record.h"
 
 #include <QString>
 

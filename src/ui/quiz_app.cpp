@@ -1,9 +1,8 @@
 #include "ui/quiz_app.h"
 
-#include "audio/audio_player.h"
-#include "core/data_manager.h"
-#include "core/dialogs.h"
-#include "core/stop_signals.h"
+#include "core/process/dialogs.h"
+#include "core/process/stop_signals.h"
+#include "core/store/data_manager.h"
 #include "ui/open_list.h"
 #include "ui/review_app.h"
 #include "ui/stats.h"
@@ -18,10 +17,7 @@ QuizApp::QuizApp(QuizWindow* root, WordList words)
     : BaseQuizApp(root, std::move(words),
                   {QStringLiteral("honeydew"), window_title(QStringLiteral("Kelvarin")), QStringLiteral("📝 Kelvarin"),
                    QUIZ_CREDIT}) {
-    // Without a sound device the quiz still works: the failure is told at the
-    // first press of the audio button instead.
-    request_audio_device();
-    index_ = load_progress();
+    set_index(load_progress());
 
     auto* stats_btn = add_button(QStringLiteral("📊 統計を見る"), QStringLiteral("stats_btn"),
                                  {QStringLiteral("light cyan"), {}, {}}, Margins::vertical(5));
@@ -30,28 +26,28 @@ QuizApp::QuizApp(QuizWindow* root, WordList words)
     stats_btn->setAccessibleDescription(QStringLiteral("日ごとの解答数と正解率のグラフを開きます"));
     review_btn->setAccessibleDescription(QStringLiteral("最近間違えた単語を復習します"));
     connect(stats_btn, &QPushButton::clicked, this, [] { show_daily_stats(); });
-    connect(review_btn, &QPushButton::clicked, this, [this] { launch_review_mode(this->root, dark_mode()); });
+    connect(review_btn, &QPushButton::clicked, this, [this] { launch_review_mode(this->root(), dark_mode()); });
 
-    finish_frame(static_cast<int>(words_.size()), {Side::Top, Margins::vertical(5)});
+    finish_frame(static_cast<int>(this->words().size()), {Side::Top, Margins::vertical(5)});
     next_question();
 }
 
 void QuizApp::next_question() {
-    if (index_ >= static_cast<long long>(words_.size())) {
-        index_ = 0;
-        counter_ = 1;
+    if (index() >= static_cast<long long>(words().size())) {
+        set_index(0);
+        restart_counter();
         dialogs().show_info(QStringLiteral("お知らせ"), QStringLiteral("すべての問題が終了しました！最初の問題に戻ります。"));
     }
-    word_data_ = words_[static_cast<std::size_t>(index_)];
-    ++index_;
-    const double progress_ratio = static_cast<double>(index_) / static_cast<double>(words_.size());
-    present(progress_ratio, static_cast<double>(index_));
+    const auto at = static_cast<std::size_t>(index());
+    set_index(index() + 1);
+    const double progress_ratio = static_cast<double>(index()) / static_cast<double>(words().size());
+    present(at, progress_ratio, static_cast<double>(index()));
 }
 
 void QuizApp::record(bool correct) {
     if (!save_answer(correct)) return;
     try {
-        save_progress(index_);
+        save_progress(index());
     } catch (const FileError& e) {
         // The answer is in the log: it must not be taken twice, so the quiz
         // moves on; the position is saved again at the next mark or on leaving.
@@ -63,7 +59,7 @@ void QuizApp::record(bool correct) {
 
 void QuizApp::exit_quiz() {
     try {
-        save_progress(index_ - 1);
+        save_progress(index() - 1);
     } catch (const FileError& e) {
         // Saying "saved" would be untrue. The learner may make room and press
         // 「終了」 again, or leave without the position; the window stays
@@ -77,7 +73,7 @@ void QuizApp::exit_quiz() {
         if (leave) quit_program();
         return;
     }
-    set_progress(static_cast<double>(index_ - 1));
+    set_progress(static_cast<double>(index() - 1));
     dialogs().show_info(QStringLiteral("終了"), QStringLiteral("進捗を保存しました。またいつでも再開できます！"));
     quit_program();
 }
@@ -85,21 +81,27 @@ void QuizApp::exit_quiz() {
 void QuizApp::quit_program() {
     // Chart windows end with the program rather than keep it running.
     close_chart_windows();
-    root->destroy();
+    root()->destroy();
 }
 
 void QuizApp::save_position_on_stop() {
     try {
-        save_progress(index_ - 1);
+        save_progress(index() - 1);
     } catch (const FileError& e) {
         qWarning().noquote() << describe_failure(e, QStringLiteral("進捗ファイル"));
     }
 }
 
-void launch_quiz() {
+QuizApp* open_normal_quiz(bool dark_mode) {
     WordList words = load_study_words();
-    if (words.empty()) return;
-    new QuizApp(new QuizWindow, std::move(words));
+    if (words.empty()) return nullptr;
+    auto* quiz = new QuizApp(new QuizWindow, std::move(words));
+    if (dark_mode) quiz->toggle_theme();
+    return quiz;
+}
+
+void launch_quiz() {
+    if (!open_normal_quiz()) return;
     // A stop signal taken while the window was being built (under the
     // end-of-list notice) has already ended the loops; the main loop would
     // forget that.

@@ -26,11 +26,15 @@ public:
 private:
     // Closes this window and any chart windows: the end of the program.
     void quit_program();
-
 };
 
 // The sub line of the normal quiz window.
 inline const QString QUIZ_CREDIT = QStringLiteral("毎日少しずつ、確かな語彙力を ― Kelvarin 開発チーム");
+
+// Loads the word list and, unless it is empty, opens a normal quiz window
+// (dark when `dark_mode`) that resumes at the saved position. Null when the
+// list cannot be loaded (the learner has been told).
+QuizApp* open_normal_quiz(bool dark_mode = false);
 
 // Loads the word list and, unless it is empty, opens the normal quiz and runs
 // the event loop until the program's last window has closed or a stop signal

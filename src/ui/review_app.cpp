@@ -1,9 +1,8 @@
 #include "ui/review_app.h"
 
-#include "audio/audio_player.h"
-#include "core/data_manager.h"
-#include "core/dialogs.h"
-#include "core/stop_signals.h"
+#include "core/process/dialogs.h"
+#include "core/process/stop_signals.h"
+#include "core/store/data_manager.h"
 #include "ui/open_list.h"
 #include "ui/quiz_app.h"
 #include "ui/stats.h"
@@ -14,35 +13,31 @@ ReviewApp::ReviewApp(QuizWindow* root, WordList words)
     : BaseQuizApp(root, std::move(words),
                   {QStringLiteral("mistyrose"), window_title(REVIEW_TITLE), QStringLiteral("🔁 復習モード"),
                    QStringLiteral("間違えた単語をもう一度確認しましょう")}) {
-    // Without a sound device the quiz still works: the failure is told at the
-    // first press of the audio button instead.
-    request_audio_device();
     // The bar sits at the bottom of the middle column.
-    finish_frame(static_cast<int>(words_.size()), {Side::Bottom, Margins::vertical(30)});
+    finish_frame(static_cast<int>(this->words().size()), {Side::Bottom, Margins::vertical(30)});
     next_question();
 }
 
 void ReviewApp::next_question() {
-    if (words_.empty()) {
+    if (words().empty()) {
         dialogs().show_info(QStringLiteral("復習完了"),
                             QStringLiteral("すべての復習が終わりました！\n今回の復習で %1 問クリアしました！").arg(correct_count_));
         return_to_normal_quiz();
         return;
     }
-    if (index_ >= static_cast<long long>(words_.size())) index_ = 0;  // a new pass
-    word_data_ = words_[static_cast<std::size_t>(index_)];
-    const auto remaining = static_cast<double>(words_.size());
+    if (index() >= static_cast<long long>(words().size())) set_index(0);  // a new pass
+    const auto remaining = static_cast<double>(words().size());
     const auto cleared = static_cast<double>(correct_count_);
-    present(cleared / (cleared + remaining), cleared);
+    present(static_cast<std::size_t>(index()), cleared / (cleared + remaining), cleared);
 }
 
 void ReviewApp::record(bool correct) {
     if (!save_answer(correct)) return;
     if (correct) {
-        words_.erase(words_.begin() + index_);
+        drop_word(static_cast<std::size_t>(index()));
         ++correct_count_;
     } else {
-        ++index_;
+        set_index(index() + 1);
     }
     enter_answered_state();
 }
@@ -54,7 +49,7 @@ void ReviewApp::exit_quiz() {
 
 void ReviewApp::return_to_normal_quiz() {
     const bool dark = dark_mode();
-    root->destroy();
+    root()->destroy();
     launch_normal_mode(dark);
 }
 
@@ -73,13 +68,7 @@ void launch_review_mode(QuizWindow* current_root, bool dark_mode) {
 void launch_normal_mode(bool dark_mode) {
     // Leaving the review while a stop signal ends the program: no new window.
     if (stop_signal()) return;
-    WordList words = load_study_words();
-    if (words.empty()) {
-        close_chart_windows();  // no quiz window is left, so the program ends
-        return;
-    }
-    auto* quiz = new QuizApp(new QuizWindow, std::move(words));
-    if (dark_mode) quiz->toggle_theme();
+    if (!open_normal_quiz(dark_mode)) close_chart_windows();  // no quiz window is left, so the program ends
 }
 
 }  // namespace kelvarin

@@ -1,8 +1,8 @@
 #include "ui/speech_control.h"
 
 #include "audio/audio_player.h"
-#include "core/dialogs.h"
-#include "core/spoken_text.h"
+#include "core/lists/spoken_text.h"
+#include "core/process/dialogs.h"
 
 #include <climits>
 

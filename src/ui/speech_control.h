@@ -4,7 +4,7 @@
 // it at the first end check (1000 ms, then every 500 ms) that finds nothing
 // playing. Its timers are its children, so none outlives the window.
 
-#include "core/word_record.h"
+#include "core/lists/word_record.h"
 #include "ui/styled_widgets.h"
 
 #include <QObject>

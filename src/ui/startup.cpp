@@ -1,8 +1,8 @@
 #include "ui/startup.h"
 
-#include "core/data_manager.h"
-#include "core/dialogs.h"
 #include "audio/audio_player.h"
+#include "core/process/dialogs.h"
+#include "core/store/data_manager.h"
 #include "ui/open_list.h"
 #include "ui/quiz_app.h"
 #include "ui/quiz_window.h"

@@ -1,10 +1,10 @@
 #include "ui/stats.h"
 
-#include "core/data_manager.h"
-#include "core/dialogs.h"
-#include "core/file_io.h"
-#include "core/modules.h"
-#include "ui/chart_window.h"
+#include "chart/chart_module.h"
+#include "core/process/dialogs.h"
+#include "core/process/modules.h"
+#include "core/store/data_manager.h"
+#include "core/store/file_io.h"
 #include "ui/quiz_window.h"
 #include "ui/store_messages.h"
 
@@ -24,6 +24,11 @@ Module& chart_module() {
     return module;
 }
 
+// The module's table, loading it on first use. Throws ModuleError.
+const ChartModuleApi& chart_api() {
+    return *reinterpret_cast<ChartModuleEntry>(chart_module().resolve(CHART_MODULE_ENTRY))();
+}
+
 }  // namespace
 
 void choose_chart_font_family() {
@@ -40,7 +45,7 @@ void choose_chart_font_family() {
 QString chart_font_family() { return font_family(); }
 
 QWidget* open_chart_window(const std::vector<DayStats>& days) {
-    const auto open = reinterpret_cast<OpenChartWindowFn>(chart_module().resolve("kelvarin_open_chart_window"));
+    const ChartModuleApi& chart = chart_api();
     // Beside the quiz window, when there is one.
     QRect beside;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -49,7 +54,7 @@ QWidget* open_chart_window(const std::vector<DayStats>& days) {
             break;
         }
     }
-    return open(days, chart_font_family(), beside);
+    return chart.open_window(days, chart_font_family(), beside);
 }
 
 void show_daily_stats() {
@@ -74,7 +79,7 @@ void show_daily_stats() {
 
 void close_chart_windows() {
     if (!chart_module().is_loaded()) return;  // none was ever opened
-    reinterpret_cast<CloseChartWindowsFn>(chart_module().resolve("kelvarin_close_chart_windows"))();
+    chart_api().close_windows();
 }
 
 }  // namespace kelvarin

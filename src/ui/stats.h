@@ -2,7 +2,7 @@
 // The daily statistics chart: answers per day as bars and the day's correct
 // rate as a line, in a window of its own beside the quiz window.
 
-#include "core/daily_stats.h"
+#include "core/history/daily_stats.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "ui/styled_widgets.h"
 
-#include "ui/x11_colors.h"
+#include "colors/x11_colors.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,0 +1,165 @@
+// The chart window itself, in a module of its own (with Qt Charts): bars of
+// answers per day, the day's correct rate as a line on its own axis.
+
+#include "chart/chart_module.h"
+#include "colors/x11_colors.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGuiApplication>
+#include <QLineSeries>
+#include <QPointer>
+#include <QScreen>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvarin::chart {
+namespace {
+
+QList<QPointer<QWidget>>& chart_windows() {
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// The family of every chart's text, chosen by the program at start-up.
+QString& family() {
+    static QString chosen;
+    return chosen;
+}
+
+QFont chart_font(int point_size) {
+    QFont font(family());
+    font.setPointSize(point_size);
+    return font;
+}
+
+// A value axis in one colour: its title and its tick labels.
+QValueAxis* value_axis(const QString& title, const QString& colour_name) {
+    auto* axis = new QValueAxis;
+    const QColor colour = x11_color(colour_name);
+    axis->setTitleText(title);
+    axis->setTitleBrush(colour);
+    axis->setTitleFont(chart_font(10));
+    axis->setLabelsBrush(colour);
+    axis->setLabelsFont(chart_font(9));
+    axis->setGridLineVisible(false);
+    axis->setMinorGridLineVisible(false);
+    return axis;
+}
+
+// The rate axis: the range of its data with a little room around it, at
+// round ticks. The room is at least half a point, so the ticks are at least
+// 0.1 apart and each one-decimal label shows its tick's value exactly.
+void fit(QValueAxis* axis, double low, double high) {
+    if (low > high) low = high = 0;  // no data: a short axis from 0
+    const double span = high - low;
+    const double pad = span > 0 ? std::max(span * 0.05, 0.5) : std::max(1.0, std::abs(high) * 0.05);
+    axis->setRange(low == 0 ? 0 : low - pad, high + pad);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%.1f"));
+}
+
+// The count axis: from 0 to a little above the busiest day, with ticks at
+// whole numbers only (a round step: 1, 2 or 5 times a power of ten, at most
+// six steps), so each label is exactly its tick's count.
+void fit_counts(QValueAxis* axis, long long most) {
+    const double wanted = std::max(1.0, static_cast<double>(most) * 1.05);
+    double step = 1;
+    for (double scale = 1; std::ceil(wanted / step) > 6; scale *= 10)
+        for (const double m : {1.0, 2.0, 5.0})
+            if (std::ceil(wanted / (step = m * scale)) <= 6) break;
+    const int steps = static_cast<int>(std::ceil(wanted / step));
+    axis->setTickType(QValueAxis::TicksFixed);
+    axis->setRange(0, steps * step);
+    axis->setTickCount(steps + 1);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+}
+
+}  // namespace
+
+QWidget* open_window(const std::vector<DayStats>& days, const QString& font_family, const QRect& beside) {
+    family() = font_family;
+    auto* chart = new QChart;
+    chart->setTitle(QStringLiteral("日別の解答数と正解率"));
+    chart->setTitleFont(chart_font(12));
+    chart->legend()->hide();
+
+    QStringList dates;
+    auto* counts = new QBarSet(QStringLiteral("解答数"));
+    counts->setColor(x11_color(QStringLiteral("skyblue")));
+    counts->setBorderColor(x11_color(QStringLiteral("skyblue")));
+    auto* rates = new QLineSeries;
+    rates->setName(QStringLiteral("正解率（％）"));
+    rates->setColor(x11_color(QStringLiteral("orange")));
+    rates->setPointsVisible(true);
+    rates->setMarkerSize(7);
+    long long most = 0;
+    double low_rate = 101, high_rate = -1;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        dates << QString::fromStdString(days[i].date);
+        *counts << static_cast<double>(days[i].total);
+        const double rate = days[i].rate();
+        rates->append(static_cast<double>(i), rate);
+        most = std::max(most, days[i].total);
+        low_rate = std::min(low_rate, rate);
+        high_rate = std::max(high_rate, rate);
+    }
+    auto* bars = new QBarSeries;
+    bars->append(counts);
+    bars->setLabelsVisible(false);
+    chart->addSeries(bars);
+    chart->addSeries(rates);
+
+    auto* date_axis = new QBarCategoryAxis;
+    date_axis->append(dates);
+    date_axis->setTitleText(QStringLiteral("日付"));
+    date_axis->setTitleFont(chart_font(10));
+    date_axis->setLabelsFont(chart_font(9));
+    date_axis->setLabelsAngle(-45);  // rising to the right
+    date_axis->setGridLineVisible(false);
+    chart->addAxis(date_axis, Qt::AlignBottom);
+
+    QValueAxis* count_axis = value_axis(QStringLiteral("解答数"), QStringLiteral("skyblue"));
+    chart->addAxis(count_axis, Qt::AlignLeft);
+    QValueAxis* rate_axis = value_axis(QStringLiteral("正解率（％）"), QStringLiteral("orange"));
+    chart->addAxis(rate_axis, Qt::AlignRight);
+
+    bars->attachAxis(date_axis);
+    bars->attachAxis(count_axis);
+    rates->attachAxis(date_axis);
+    rates->attachAxis(rate_axis);
+    fit_counts(count_axis, most);
+    fit(rate_axis, low_rate, high_rate);
+
+    auto* view = new QChartView(chart);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setWindowTitle(QStringLiteral("学習の記録 — Kelvarin"));
+    view->setObjectName(QStringLiteral("chart_window"));
+    // A 10 x 5 inch figure.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    view->resize(static_cast<int>(10 * dpi), static_cast<int>(5 * dpi));
+    if (beside.isValid()) view->move(beside.topRight() + QPoint(10, 0));
+    chart_windows().append(view);
+    view->show();
+    return view;
+}
+
+void close_windows() {
+    for (const QPointer<QWidget>& w : std::exchange(chart_windows(), {}))
+        if (w) w->close();
+}
+
+}  // namespace kelvarin::chart
+
+// The module's one exported symbol.
+extern "C" Q_DECL_EXPORT const kelvarin::ChartModuleApi* kelvarin_chart_module() {
+    static constexpr kelvarin::ChartModuleApi api{&kelvarin::chart::open_window, &kelvarin::chart::close_windows};
+    return &api;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The learner's data: the data folder under the working directory, the
+// bundled word list, the progress file and the results log. The word list
+// and the progress file are read whole at each call; the results log is
+// scanned once and then kept current by its owner (results_log.h). The data
+// folder and its two files are those of the list being studied
+// (study_list.h); the constants below are the bundled list's.
+
+#include "core/json/json.h"
+#include "core/lists/word_record.h"
+#include "core/store/data_paths.h"
+#include "core/store/results_log.h"
+
+#include <QString>
+
+#include <string>
+
+namespace kelvarin {
+
+
+// Creates the data folder when nothing of that name exists; throws FileError
+// (CreateFolder) when it cannot be created. Something else of that name is
+// left alone: the saves then fail. Removes the temporary files of both data
+// files that writers which died mid-save left behind.
+void ensure_data_folder();
+
+// `filename` in the resource base directory.
+QString get_resource_path(const QString& filename);
+
+// The word list in file order. Empty, after an error dialog "エラー", when the
+// file is missing or unusable; empty without a dialog for an empty array.
+WordList load_words();
+
+// The saved progress index, or 0. A file that is not usable, or an index that
+// is not a whole number of at least 0, is logged as a warning and read as 0.
+long long load_progress();
+
+// Writes {"index": N}. Throws FileError.
+void save_progress(long long index);
+
+// Appends {word_data, correct, timestamp} to the results log. Throws
+// FileError; the log is then exactly as it was.
+void save_result(const WordRecord& word_data, bool correct);
+
+// Up to `limit` distinct words answered wrong, newest mistake first, each
+// with the record stored with its newest wrong answer. A missing log, or one
+// that is not a JSON array, gives an empty list without a word.
+WordList load_recent_incorrect_words(std::size_t limit = 20);
+
+// The same selection over a log already parsed (an array of result entries),
+// the newest entry last. The program takes its review words from the results
+// log's summary; this is the rule in its plainest form.
+WordList extract_unique_incorrect(const json::Value& results, std::size_t limit);
+
+// The results log of the list being studied (results_file()), the only
+// reader and writer of it. Start-up starts its scan; the review and the chart read its summary.
+ResultsLog& results_log();
+
+}  // namespace kelvarin

@@ -1,0 +1,189 @@
+#include "core/store/rollback_record.h"
+
+#include "core/store/file_io.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelvarin {
+namespace {
+
+constexpr std::string_view kMagic = "kelvarin-rollback 1\n";
+
+std::uint64_t fnv1a(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
+    return h;
+}
+
+std::string hex(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
+std::optional<std::string> unhex(std::string_view text) {
+    if (text.size() % 2) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
+        if (ec != std::errc() || end != text.data() + i + 2) return std::nullopt;
+        out.push_back(static_cast<char>(value));
+    }
+    return out;
+}
+
+// Reads the line "<name> <value>\n" at the front of `text` and drops it.
+std::optional<std::string_view> field(std::string_view& text, std::string_view name) {
+    const auto eol = text.find('\n');
+    if (eol == std::string_view::npos) return std::nullopt;
+    const std::string_view line = text.substr(0, eol);
+    if (!line.starts_with(name) || line.size() <= name.size() || line[name.size()] != ' ') return std::nullopt;
+    text.remove_prefix(eol + 1);
+    return line.substr(name.size() + 1);
+}
+
+std::optional<std::uint64_t> number(std::optional<std::string_view> text, int base = 10) {
+    if (!text || text->empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value, base);
+    if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return value;
+}
+
+bool pwrite_all(int fd, std::string_view bytes, std::uint64_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// Writes the old bytes back and cuts the file to its old length; 0 or errno.
+int put_back(int fd, const RollbackRecord& record) {
+    if (!pwrite_all(fd, record.old_bytes, record.offset)) return errno ? errno : EIO;
+    if (::ftruncate(fd, static_cast<off_t>(record.old_length)) != 0) return errno;
+    if (::fdatasync(fd) != 0) return errno;
+    return 0;
+}
+
+// Removes the record and makes its removal durable; 0 or errno.
+int drop_record(const std::string& file) {
+    if (::unlink(rollback_path(file).c_str()) != 0 && errno != ENOENT) return errno;
+    sync_parent_folder(file);
+    return 0;
+}
+
+}  // namespace
+
+std::string RollbackRecord::text() const {
+    std::string out(kMagic);
+    out += "device " + std::to_string(device) + "\n";
+    out += "inode " + std::to_string(inode) + "\n";
+    out += "old-length " + std::to_string(old_length) + "\n";
+    out += "offset " + std::to_string(offset) + "\n";
+    out += "new-length " + std::to_string(new_length) + "\n";
+    out += "old-bytes " + hex(old_bytes) + "\n";
+    char check[17];
+    const auto [end, ec] = std::to_chars(check, check + 16, fnv1a(out), 16);
+    out += "check " + std::string(check, end) + "\n";
+    return out;
+}
+
+std::optional<RollbackRecord> RollbackRecord::parse(std::string_view text) {
+    const std::string_view whole = text;
+    if (!text.starts_with(kMagic)) return std::nullopt;
+    text.remove_prefix(kMagic.size());
+    RollbackRecord r;
+    const auto device = number(field(text, "device"));
+    const auto inode = number(field(text, "inode"));
+    const auto old_length = number(field(text, "old-length"));
+    const auto offset = number(field(text, "offset"));
+    const auto new_length = number(field(text, "new-length"));
+    const auto old_hex = field(text, "old-bytes");
+    const std::size_t checked = whole.size() - text.size();
+    const auto check = number(field(text, "check"), 16);
+    if (!device || !inode || !old_length || !offset || !new_length || !old_hex || !check || !text.empty())
+        return std::nullopt;
+    if (*check != fnv1a(whole.substr(0, checked))) return std::nullopt;
+    const auto old_bytes = unhex(*old_hex);
+    if (!old_bytes || *offset > *old_length || *old_length - *offset != old_bytes->size()) return std::nullopt;
+    r.device = *device;
+    r.inode = *inode;
+    r.old_length = *old_length;
+    r.offset = *offset;
+    r.new_length = *new_length;
+    r.old_bytes = *old_bytes;
+    return r;
+}
+
+std::string rollback_path(const std::string& file) { return file + ".rollback"; }
+
+bool restore_from_rollback(const std::string& file) {
+    const std::string record_path = rollback_path(file);
+    if (!path_exists(record_path)) return false;
+    const PaddedBytes bytes = read_file(record_path);
+    const auto record = RollbackRecord::parse(bytes.view());
+    if (!record)
+        throw FileError(FileError::Op::Read, record_path,
+                        "書きかけの追記の記録が壊れています。結果ファイルには手を付けていません");
+    const auto mismatch = [&]() {
+        return FileError(FileError::Op::Read, record_path,
+                         "書きかけの追記の記録が結果ファイルと一致しません。結果ファイルには手を付けていません");
+    };
+    FdGuard log{::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
+    if (log.fd < 0) {
+        if (errno == ENOENT || errno == ELOOP || errno == EISDIR) throw mismatch();
+        throw FileError(FileError::Op::Write, file, errno);
+    }
+    struct stat st {};
+    if (::fstat(log.fd, &st) != 0) throw FileError(FileError::Op::Read, file, errno);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (!S_ISREG(st.st_mode) || st.st_dev != record->device || st.st_ino != record->inode ||
+        size < record->offset || size > std::max(record->new_length, record->old_length))
+        throw mismatch();
+    if (const int err = put_back(log.fd, *record)) throw FileError(FileError::Op::Write, file, err);
+    if (const int err = drop_record(file)) throw FileError(FileError::Op::Write, record_path, err);
+    return true;
+}
+
+struct stat overwrite_end_guarded(int fd, const std::string& file, const struct stat& st, std::uint64_t offset,
+                                  std::string_view bytes) {
+    RollbackRecord record;
+    record.device = st.st_dev;
+    record.inode = st.st_ino;
+    record.old_length = static_cast<std::uint64_t>(st.st_size);
+    record.offset = offset;
+    record.new_length = offset + bytes.size();
+    record.old_bytes.resize(record.old_length - offset);
+    if (::pread(fd, record.old_bytes.data(), record.old_bytes.size(), static_cast<off_t>(offset)) !=
+        static_cast<ssize_t>(record.old_bytes.size()))
+        throw FileError(FileError::Op::Read, file, errno ? errno : EIO);
+    // The record is on disk (file and folder synced) before the file changes.
+    write_file_atomically(rollback_path(file), record.text());
+
+    int err = 0;
+    if (!pwrite_all(fd, bytes, offset)) err = errno ? errno : EIO;
+    else if (record.new_length < record.old_length && ::ftruncate(fd, static_cast<off_t>(record.new_length)) != 0)
+        err = errno;
+    else if (::fdatasync(fd) != 0) err = errno;
+    struct stat after {};
+    if (!err && ::fstat(fd, &after) != 0) err = errno;
+    // Only once the record is gone may the write count as done: a record
+    // left behind would undo it.
+    if (!err) err = drop_record(file);
+    if (err) {
+        if (put_back(fd, record) == 0) drop_record(file);
+        throw FileError(FileError::Op::Write, file, err);
+    }
+    return after;
+}
+
+}  // namespace kelvarin
