@@ -6,10 +6,10 @@
 
 #include "bench_table.h"
 
+#include "core/files/file_io.h"
 #include "core/json/json.h"
 #include "core/json/json_writer.h"
 #include "core/lists/word_list_file.h"
-#include "core/store/file_io.h"
 
 #include <QDir>
 #include <QStringEncoder>

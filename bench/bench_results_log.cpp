@@ -2,8 +2,8 @@
 // words and the chart, against the floor (a durable streamed copy).
 
 #include "bench_table.h"
+#include "core/files/file_io.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "core/store/results_log.h"
 #include "floor.h"
 #include "log_generator.h"

@@ -1,12 +1,15 @@
 # The core library's sources (no widgets), shared by the program's build and
 # the fuzz targets' own build. One folder per thing a newcomer looks for:
+#   files/    file I/O: whole reads, durable replacement, folder syncs, FileError
 #   json/     the JSON value, its parser and the log-layout writer
 #   lists/    word records, reading word-list files (JSON, CSV, TSV), the spoken text
 #   store/    the data folders, the list studied, progress, the results log (scan, append,
-#             rollback record), file I/O
+#             rollback record)
 #   history/  what the answers say: time stamps, the daily tally, the recent mistakes
 #   process/  process plumbing: command line, stop signals, process log, modules, the dialog seam
 set(KELVARIN_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/json/json.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/json/json.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/json/json_walk.h
@@ -25,8 +28,6 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_paths.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/file_io.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/file_io.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_stream.cpp

@@ -3,10 +3,10 @@
 // all the old ones and is then in the log layout, a log is refused exactly
 // when it is not a JSON array, and the next answer goes in place.
 
+#include "core/files/file_io.h"
 #include "core/json/json.h"
 #include "core/json/json_writer.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"

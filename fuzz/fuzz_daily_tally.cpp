@@ -2,11 +2,11 @@
 // whole log also parses as a tree, the tally is refused exactly when the tree
 // holds an unusable entry, and otherwise equals one computed from the tree.
 
+#include "core/files/file_io.h"
 #include "core/history/daily_stats.h"
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"

@@ -6,12 +6,12 @@
 // entry (laid out as a whole rewrite would), and an unusable one is never
 // changed.
 
+#include "core/files/file_io.h"
 #include "core/history/daily_stats.h"
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
 #include "core/json/json_writer.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"

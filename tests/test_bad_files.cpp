@@ -2,10 +2,10 @@
 // what happened or falls back, never crashes, and never changes a stored
 // file through an operation that failed.
 
+#include "core/files/file_io.h"
 #include "core/history/daily_stats.h"
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "core/store/rollback_record.h"
 #include "quiz_test_support.h"
 #include "test_support.h"

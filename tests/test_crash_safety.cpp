@@ -3,9 +3,9 @@
 // a whole rewrite of the log, not in an append in place, and not while an
 // interrupted append is being undone.
 
+#include "core/files/file_io.h"
 #include "core/json/json_writer.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "core/store/rollback_record.h"
 #include "test_support.h"
 

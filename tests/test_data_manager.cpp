@@ -1,11 +1,11 @@
 // The data folder, the word list, the progress file and the results log.
 
+#include "core/files/file_io.h"
 #include "core/history/timestamp.h"
 #include "core/json/json_writer.h"
 #include "core/lists/resources.h"
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "test_support.h"
 
 #include <QProcess>

@@ -11,6 +11,8 @@
 
 #include <QGraphicsView>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kelvarin;
@@ -24,6 +26,8 @@ private slots:
     void unusableModulesAreToldAtThePress_data();
     void unusableModulesAreToldAtThePress();
     void modulesServeThePresses();
+    void eachBinaryExportsOnlyItsEntryPoints_data();
+    void eachBinaryExportsOnlyItsEntryPoints();
 };
 
 namespace {
@@ -32,6 +36,26 @@ namespace {
 bool mapped(const QString& name) {
     const QString maps = QString::fromUtf8(read_bytes(QStringLiteral("/proc/self/maps")));
     return maps.contains("/" + name);
+}
+
+// The names a binary defines in its dynamic symbol table: what another
+// binary loaded beside it can bind to.
+QStringList exported_names(const QString& binary) {
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("--dynamic"), QStringLiteral("--defined-only"),
+                                    QStringLiteral("--demangle"), QStringLiteral("--format=posix"), binary});
+    if (!nm.waitForFinished(30'000) || nm.exitCode() != 0) return {QStringLiteral("(nm failed)")};
+    // "name type value [size]"; a demangled name may hold spaces.
+    static const QRegularExpression row(QStringLiteral("^(.*) ([A-Za-z]) [0-9a-f]+( [0-9a-f]*)? *$"));
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (!m.hasMatch()) return {QStringLiteral("(unread line) ") + line};
+        // The linker's markers of the data's end are no code or data of the binary.
+        if (const QString name = m.captured(1); name != "_edata" && name != "_end" && name != "__bss_start")
+            names << name;
+    }
+    return names;
 }
 
 const QStringList kModuleLibraries{"libkelvarin_audio", "libkelvarin_chart", "libSDL2", "libflite", "libQt6Charts"};
@@ -104,6 +128,29 @@ void TestModules::modulesServeThePresses() {
     QVERIFY(!chart->scene()->items().isEmpty());
     close_chart_windows();
     QTRY_VERIFY(!chart || !chart->isVisible());
+}
+
+void TestModules::eachBinaryExportsOnlyItsEntryPoints_data() {
+    QTest::addColumn<QString>("binary");
+    QTest::addColumn<QStringList>("entry_points");  // the program: none of its own
+    const QString modules = QStringLiteral(KELVARIN_MODULES);
+    QTest::newRow("speech module") << modules + "/libkelvarin_audio.so" << QStringList{"kelvarin_audio_module"};
+    QTest::newRow("chart module") << modules + "/libkelvarin_chart.so" << QStringList{"kelvarin_chart_module"};
+    QTest::newRow("program") << QStringLiteral(KELVARIN_PROGRAM) << QStringList{};
+}
+
+void TestModules::eachBinaryExportsOnlyItsEntryPoints() {
+    QFETCH(QString, binary);
+    QFETCH(QStringList, entry_points);
+    const QStringList names = exported_names(binary);
+    if (entry_points.isEmpty()) {
+        // A program exports nothing of its own, so no module's name can ever
+        // bind to the program's code (or the other way round).
+        for (const QString& name : names)
+            QVERIFY2(!name.contains("kelvarin", Qt::CaseInsensitive) && !name.startsWith('('), qPrintable(name));
+    } else {
+        QCOMPARE(names, entry_points);
+    }
 }
 
 QTEST_MAIN(TestModules)

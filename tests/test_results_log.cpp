@@ -2,10 +2,10 @@
 // whole rewrite would, the fall-back to a rewrite, the rollback record, and a
 // summary that agrees with a plain reading of the log as a tree.
 
+#include "core/files/file_io.h"
 #include "core/history/recent_mistakes.h"
 #include "core/json/json_writer.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "core/store/log_entry.h"
 #include "core/store/results_log.h"
 #include "core/store/rollback_record.h"

@@ -1,10 +1,10 @@
 // The daily tally, the rate rounding and the chart window.
 
 #include "colors/x11_colors.h"
+#include "core/files/file_io.h"
 #include "core/history/daily_stats.h"
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
 #include "ui/stats.h"

@@ -105,10 +105,12 @@ private:
     BarStyles bar_styles_;
 
     PackLayout* layout_ = nullptr;
+    // The texts, top to bottom.
     ColoredLabel* header_label_ = nullptr;
     ColoredLabel* sub_label_ = nullptr;
     ColoredLabel* question_label_ = nullptr;
     ColoredLabel* answer_label_ = nullptr;
+    // The buttons whose states follow the steps of a question.
     ColoredButton* show_answer_btn_ = nullptr;
     ColoredButton* correct_btn_ = nullptr;
     ColoredButton* incorrect_btn_ = nullptr;

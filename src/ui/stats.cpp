@@ -1,10 +1,10 @@
 #include "ui/stats.h"
 
 #include "chart/chart_module.h"
+#include "core/files/file_io.h"
 #include "core/process/dialogs.h"
 #include "core/process/modules.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
 #include "ui/quiz_window.h"
 #include "ui/store_messages.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the learner is told when the data folder or a data file fails.
 
-#include "core/store/file_io.h"
+#include "core/files/file_io.h"
 
 #include <QString>
 

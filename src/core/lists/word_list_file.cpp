@@ -1,7 +1,7 @@
 #include "core/lists/word_list_file.h"
 
+#include "core/files/file_io.h"
 #include "core/json/json.h"
-#include "core/store/file_io.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

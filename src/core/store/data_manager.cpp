@@ -1,10 +1,10 @@
 #include "core/store/data_manager.h"
 
+#include "core/files/file_io.h"
 #include "core/history/recent_mistakes.h"
 #include "core/history/timestamp.h"
 #include "core/lists/resources.h"
 #include "core/process/dialogs.h"
-#include "core/store/file_io.h"
 #include "core/store/results_log.h"
 #include "core/store/rollback_record.h"
 #include "core/store/study_list.h"

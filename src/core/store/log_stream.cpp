@@ -1,7 +1,7 @@
 #include "core/store/log_stream.h"
 
+#include "core/files/file_io.h"
 #include "core/json/json.h"
-#include "core/store/file_io.h"
 
 #include <algorithm>
 #include <cerrno>

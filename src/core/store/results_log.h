@@ -6,11 +6,11 @@
 // the layout and unchanged since; anything else rewrites the whole file
 // beside the old one, which also puts it in the layout.
 
+#include "core/files/file_io.h"
 #include "core/history/daily_stats.h"
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
 #include "core/lists/word_record.h"
-#include "core/store/file_io.h"
 #include "core/store/log_entry.h"
 #include "core/store/log_stream.h"
 

@@ -1,6 +1,6 @@
 #include "core/store/rollback_record.h"
 
-#include "core/store/file_io.h"
+#include "core/files/file_io.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "core/store/study_list.h"
 
+#include "core/files/file_io.h"
 #include "core/store/data_paths.h"
-#include "core/store/file_io.h"
 
 #include <QFileInfo>
 

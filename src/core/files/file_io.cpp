@@ -1,4 +1,4 @@
-#include "core/store/file_io.h"
+#include "core/files/file_io.h"
 
 #include <atomic>
 #include <cerrno>
