@@ -14,6 +14,9 @@
 #include "core/store/results_log.h"
 #include "floor.h"
 #include "log_generator.h"
+#ifdef KELVARIN_CLICK_TABLE
+#include "real_program.h"
+#endif
 #include "ui/quiz_app.h"
 #include "ui/quiz_window.h"
 #include "ui/stats.h"
@@ -30,7 +33,9 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace kelvarin::bench {
 namespace {
@@ -296,14 +301,36 @@ int print_startup_table(const std::string& probe_library) {
 
 namespace {
 
-// Runs a command to its end; its standard output, trimmed.
-QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(60'000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+#ifdef KELVARIN_CLICK_TABLE
+// Waits until the program's main thread is asleep again and has used no CPU
+// for a while: it has dealt with every event sent so far.
+void wait_until_idle(pid_t pid) {
+    const std::string stat_path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
+    const auto sample = [&]() -> std::pair<char, long long> {
+        std::ifstream in(stat_path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos) return {'?', -1};
+        std::istringstream fields(text.substr(close + 2));
+        char state = '?';
+        std::string skip;
+        long long utime = 0, stime = 0;
+        fields >> state;
+        for (int i = 0; i < 10; ++i) fields >> skip;  // ppid .. cmajflt
+        fields >> utime >> stime;
+        return {state, utime + stime};
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    auto last = sample();
+    int quiet = 0;
+    while (quiet < 5 && Clock::now() < deadline) {
+        ::usleep(2'000);
+        const auto now = sample();
+        quiet = now.first == 'S' && now.second == last.second ? quiet + 1 : 0;
+        last = now;
+    }
 }
+#endif
 
 // Waits until the log at `path` has grown past `size` and no rollback record
 // is left (the program removes it only after the entry is synced); the time
@@ -348,18 +375,24 @@ int first_presses() {
 }
 
 int print_click_table() {
-    // The real program under Xvfb, real key events through XTest (xdotool):
-    // Space reveals the answer, O marks it right. Timed from the moment the
-    // O is sent until the entry is in the log on disk, synced.
+#ifndef KELVARIN_CLICK_TABLE
+    std::fprintf(stderr, "the click table needs Xvfb and XTest: build with the tests (the test command's build/)\n");
+    return 1;
+#else
+    // The real program under an Xvfb of its own (the first free display),
+    // real key events through XTest: Space reveals the answer, O marks it
+    // right. Timed from the moment the O is sent until the entry is in the
+    // log on disk, synced.
+    testing::VirtualDisplay display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
     const QString bin = QFileInfo(QString::fromStdString(self_path())).absolutePath();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", ":87");
+    env.insert("DISPLAY", display.name());
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.remove("QT_QPA_PLATFORM");
-    QProcess xvfb;
-    xvfb.start("Xvfb", {":87", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!xvfb.waitForStarted()) return 1;
-    ::sleep(1);
     std::printf("| entries in the log | key O to the answer durable on disk (ms, median of 7) | floor: durable copy (ms) |\n|---:|---:|---:|\n");
     for (std::size_t entries : {0u, 100'000u, 1'000'000u}) {
         QTemporaryDir home(QDir::currentPath() + "/click-XXXXXX");
@@ -376,33 +409,37 @@ int print_click_table() {
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(home.path());
         program.start(bin + "/kelvarin", {});
-        const QString window = run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "Kelvarin"}, env).split('\n').first();
-        run("xdotool", {"windowfocus", "--sync", window}, env);
-        ::sleep(entries >= 1'000'000 ? 4 : 2);  // the start-up scan is done
+        if (!program.waitForStarted() || !display.wait_for_window(QStringLiteral("Kelvarin"))) {
+            std::fprintf(stderr, "the quiz window did not come up\n");
+            return 1;
+        }
+        const auto pid = static_cast<pid_t>(program.processId());
+        // One mark, untimed: the first mark waits for the start-up scan.
         std::vector<double> marks;
-        for (int r = 0; r < 7; ++r) {
-            run("xdotool", {"key", "space"}, env);  // reveal
-            ::usleep(300'000);
+        for (int r = 0; r < 8; ++r) {
+            wait_until_idle(pid);
+            display.tap("space");  // reveal
+            wait_until_idle(pid);
             const long long size = file_size(path);
             const auto sent = Clock::now();
-            run("xdotool", {"key", "o"}, env);
+            display.key("o", true);
             const auto durable = wait_until_durable(path, size);
+            display.key("o", false);
             if (!durable) {
                 std::fprintf(stderr, "no answer reached the log within ten seconds\n");
                 return 1;
             }
-            marks.push_back(std::chrono::duration<double, std::milli>(*durable - sent).count());
-            run("xdotool", {"key", "space"}, env);  // next word
-            ::usleep(300'000);
+            if (r > 0) marks.push_back(std::chrono::duration<double, std::milli>(*durable - sent).count());
+            wait_until_idle(pid);
+            display.tap("space");  // next word
         }
         program.kill();
         program.waitForFinished();
         std::printf("| %zu | %s | %s |\n", entries, fmt(median(marks)).c_str(), entries ? fmt(floor).c_str() : "–");
         std::fflush(stdout);
     }
-    xvfb.kill();
-    xvfb.waitForFinished();
     return 0;
+#endif
 }
 
 }  // namespace kelvarin::bench

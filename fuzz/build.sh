@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (incrementally) in a folder of their own.
 # Usage: fuzz/build.sh [build-folder]   (default: <repo>/build-fuzz)
-# Needs clang with libFuzzer (Debian: clang, libclang-rt-14-dev), Qt 6 Core
+# Needs clang with libFuzzer (Debian: clang, libclang-rt-dev), Qt 6 Core
 # and simdjson development files; the test command installs them.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

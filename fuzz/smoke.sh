@@ -10,9 +10,14 @@ trap 'rm -rf "$work"' EXIT
 bash "$here/build.sh" "$build" > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 failed=0
 passed=0
-for target in fuzz_json fuzz_word_list fuzz_progress fuzz_recent_mistakes fuzz_daily_tally fuzz_append fuzz_results_log \
-              fuzz_list_table \
-              fuzz_recent_mistakes_small_block fuzz_daily_tally_small_block fuzz_append_small_block; do
+# Every target that targets.txt lists, then its small-block build where it has one.
+targets=()
+while read -r name options; do
+  case "$name" in ''|'#'*) continue ;; esac
+  targets+=("$name")
+  if [[ " $options " == *" small-block "* ]]; then targets+=("${name}_small_block"); fi
+done < "$here/targets.txt"
+for target in "${targets[@]}"; do
   if bash "$here/run.sh" "$target" 10 "$build" "$work" > "$work/$target.log" 2>&1; then
     passed=$((passed + 1))
     echo "$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$') runs, no failure"

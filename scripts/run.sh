@@ -5,4 +5,4 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh" run
-exec "${KELVARIN_BUILD_DIR:-$here/build}/bin/kelvarin"
+exec "${KELVARIN_BUILD_DIR:-$here/build-run}/bin/kelvarin"

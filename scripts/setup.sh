@@ -9,7 +9,6 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 what=${1:-run}
-build_dir="${KELVARIN_BUILD_DIR:-$here/build}"
 
 # What the program needs to build and run.
 run_packages=(
@@ -30,7 +29,7 @@ package_packages=(dpkg-dev file desktop-file-utils appstream)
 # benchmarks, the fuzz targets (libFuzzer comes with clang's runtime), the
 # package test, and useradd for the unprivileged user of the permission checks.
 test_packages=(
-  qt6-base-private-dev wamerican xvfb libxtst-dev libbenchmark-dev clang libclang-rt-14-dev passwd
+  qt6-base-private-dev wamerican xvfb libxtst-dev libbenchmark-dev clang libclang-rt-dev passwd
   "${package_packages[@]}"
 )
 
@@ -42,6 +41,17 @@ case "$what" in
   package) packages+=("${package_packages[@]}") ;;
   *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac
+
+# Each command keeps a build folder of its own, so neither changes the other's
+# options: the program alone in build-run/, everything with warnings as
+# errors in build/ (where the README's quick loop works), the package in
+# build-release/.
+case "$what" in
+  run) default_build=build-run ;;
+  test) default_build=build ;;
+  package) default_build=build-release ;;
+esac
+build_dir="${KELVARIN_BUILD_DIR:-$here/$default_build}"
 
 missing=()
 for p in "${packages[@]}"; do

@@ -54,13 +54,14 @@ public:
     void hold(const char* key, int ms, bool shift = false) const;
     // Waits, giving the keyboard to windows as they come and go.
     void pause(int ms) const;
+    // One key event alone, sent now (the program acts on the press).
+    void key(const char* name, bool down) const;
 
 private:
     std::vector<std::pair<XID, QString>> windows() const;  // bottom to top
     // There is no window manager: the keyboard goes to the window that
     // appeared last, or to the topmost one when the focused one is gone.
     void follow_focus() const;
-    void key(const char* name, bool down) const;
 
     pid_t server_ = -1;
     int number_ = -1;
