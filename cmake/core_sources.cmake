@@ -28,6 +28,8 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_paths.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/folder_lock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/folder_lock.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_stream.cpp
@@ -46,6 +48,8 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/instance_channel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/instance_channel.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/modules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/modules.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/process_log.cpp

@@ -91,6 +91,7 @@ private slots:
     void failedSaveKeepsTheAnswerOpen_data();
     void failedSaveKeepsTheAnswerOpen();
     void fullDiskFailsTheProgressCleanly();
+    void damagedRollbackRecordIsToldAtTheMark_data();
     void damagedRollbackRecordIsToldAtTheMark();
     void readOnlyFolderFailsCleanly();
 };
@@ -206,7 +207,14 @@ void TestBadFiles::fullDiskFailsTheAppendCleanly() {
     QVERIFY(leftover_temp_files().isEmpty());
 }
 
+void TestBadFiles::damagedRollbackRecordIsToldAtTheMark_data() {
+    QTest::addColumn<bool>("torn");  // whether the log is cut short as well
+    QTest::newRow("beside a whole log: set aside") << false;
+    QTest::newRow("beside a torn log: the learner is told") << true;
+}
+
 void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
+    QFETCH(bool, torn);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     QuizApp* quiz = open_quiz(make_words(3));
@@ -215,23 +223,28 @@ void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
     // What a disk fault could leave of an interrupted append's record.
     const QString record = kResultsRollbackFile;
     write_bytes(record, "kelvarin-rollback 1\ndevice 1\n");
+    if (torn) write_bytes(kResultsFile, read_bytes(kResultsFile).chopped(1));
     const QByteArray before = read_bytes(kResultsFile);
     button_of(quiz, "show_answer_btn")->click();
     button_of(quiz, "correct_btn")->click();
+    if (!torn) {
+        // The log reads whole: the record is stale, moved aside, and the answer saved.
+        QVERIFY(dialogs->shown.isEmpty());
+        QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
+        QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{2});
+        QVERIFY(!QFileInfo::exists(record));
+        QCOMPARE(QDir("Kelvarin").entryList({"quiz_results.json.rollback.stale-*"}).size(), 1);
+        return;
+    }
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
     const QString text = dialogs->shown[0].text;
-    QVERIFY2(text.contains(QFileInfo(record).absoluteFilePath()) && text.contains("壊れています") &&
+    QVERIFY2(text.contains(QFileInfo(record).absoluteFilePath()) && text.contains("別の場所へ移して") &&
                  text.contains("この解答は保存されていません"),
              qPrintable(text));
     QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
     QCOMPARE(read_bytes(kResultsFile), before);
-    QVERIFY(QFileInfo::exists(record));
-    // Once the learner has moved the record away, the same answer goes through.
-    QFile::remove(record);
-    button_of(quiz, "correct_btn")->click();
-    QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{2});
+    QCOMPARE(read_bytes(record), QByteArray("kelvarin-rollback 1\ndevice 1\n"));
 }
 
 void TestBadFiles::fullDiskFailsTheProgressCleanly() {

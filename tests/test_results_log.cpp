@@ -11,6 +11,8 @@
 #include "core/store/rollback_record.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -169,14 +171,20 @@ void TestResultsLog::changesBehindItsBackAreRewritten() {
     QCOMPARE(read_bytes(kLogQ), layout(content));
     QCOMPARE(log.recent_mistakes(20)[0].find("word")->text(), std::string("achieve"));
 
-    // Replaced by a link: never written through; the link gives way to a file.
-    write_bytes("elsewhere.json", layout(content));
+    // Replaced by a link into another folder: never written through in
+    // place; the whole rewrite replaces the link's target, and the link stays.
+    QVERIFY(QDir().mkdir("synced"));
+    write_bytes("synced/log.json", layout(content));
     QFile::remove(kLogQ);
-    QVERIFY(QFile::link("elsewhere.json", kLogQ));
+    QVERIFY(QFile::link("synced/log.json", kLogQ));
     QCOMPARE(log.append(mine), AppendKind::Rewrite);
-    QVERIFY(!QFileInfo(kLogQ).isSymLink());
-    QCOMPARE(read_bytes("elsewhere.json"), layout(content));
     content.push_back(mine);
+    QVERIFY(QFileInfo(kLogQ).isSymLink());
+    QCOMPARE(read_bytes("synced/log.json"), layout(content));
+    QCOMPARE(QDir("synced").entryList(QDir::Files), QStringList{"log.json"});  // no temporary file left there
+    QCOMPARE(log.append(mine), AppendKind::Rewrite);  // and again: still never in place through the link
+    content.push_back(mine);
+    QVERIFY(QFileInfo(kLogQ).isSymLink());
     QCOMPARE(read_bytes(kLogQ), layout(content));
 
     // Replaced by a folder: the mark fails and nothing is written.
@@ -233,23 +241,33 @@ void TestResultsLog::interruptedAppendIsUndone() {
 }
 
 void TestResultsLog::badRollbackRecordLeavesTheLogAlone_data() {
+    // A record that does not fit the log is stale when the log reads whole
+    // in the layout (a folder copied or restored from a backup after a
+    // crash): it is set aside and the answer is saved. Beside a torn log it
+    // is the learner's to move away, and nothing is written.
     QTest::addColumn<QString>("fault");
-    QTest::newRow("check sum wrong") << "check";
-    QTest::newRow("cut short") << "cut";
-    QTest::newRow("not a record") << "garbage";
-    QTest::newRow("made for another file") << "inode";
-    QTest::newRow("log shorter than the overwrite") << "short";
-    QTest::newRow("log gone") << "gone";
+    QTest::addColumn<bool>("torn");
+    for (const bool torn : {false, true}) {
+        const char* log = torn ? "torn log" : "whole log";
+        QTest::addRow("check sum wrong, %s", log) << "check" << torn;
+        QTest::addRow("cut short, %s", log) << "cut" << torn;
+        QTest::addRow("not a record, %s", log) << "garbage" << torn;
+        QTest::addRow("made for another file, %s", log) << "inode" << torn;
+        QTest::addRow("log shorter than the overwrite, %s", log) << "short" << torn;
+    }
+    QTest::newRow("log gone") << "gone" << false;
 }
 
 void TestResultsLog::badRollbackRecordLeavesTheLogAlone() {
     QFETCH(QString, fault);
+    QFETCH(bool, torn);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     json::Value content = json::Value::array();
     content.push_back(entry("apply", false));
     QByteArray old = layout(content);
     if (fault == "short") old = "[]";
+    if (torn) old.chop(1);  // what a cut in the middle of an append could leave
     if (fault != "gone") write_bytes(kLogQ, old);
     struct stat st {};
     ::stat(fault == "gone" ? "." : kLog.c_str(), &st);
@@ -266,20 +284,35 @@ void TestResultsLog::badRollbackRecordLeavesTheLogAlone() {
     if (fault == "garbage") text = "{\"index\": 3}";
     write_bytes(kRecordQ, text);
 
+    if (!torn) {
+        // One warning line on the process log says where the record went.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^quiz_results\\.json\\.rollback .*quiz_results\\.json\\.rollback\\.stale-\\d+ に移しました。$"));
+        ResultsLog log(kLog);
+        log.append(entry("new", true));
+        QCOMPARE(read_tree(kLogQ).items().back().find("word_data")->find("word")->text(), std::string("new"));
+        QVERIFY(!QFileInfo::exists(kRecordQ));
+        const QStringList aside = QDir().entryList({"quiz_results.json.rollback.stale-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(read_bytes(aside[0]), text);
+        QVERIFY(dialogs->shown.isEmpty());
+        return;
+    }
     ResultsLog log(kLog);
     try {
         log.append(entry("new", true));
         QFAIL("the append went through");
     } catch (const FileError& e) {
         QCOMPARE(QString::fromStdString(e.path()), kRecordQ);
+        QVERIFY2(QString::fromStdString(e.reason()).contains("別の場所へ移して"), e.what());
     }
     // Nothing touched: the learner is told and the files stay as they are.
-    QCOMPARE(read_bytes(kLogQ), fault == "gone" ? QByteArray() : old);
+    QCOMPARE(read_bytes(kLogQ), old);
     QCOMPARE(read_bytes(kRecordQ), text);
     QVERIFY_THROWS_EXCEPTION(FileError, log.daily_stats());
     QVERIFY_THROWS_EXCEPTION(FileError, log.recent_mistakes(20));
     // Through the program's own entry points: the answer is refused, the review has nothing.
     QDir().mkpath(QString::fromStdString(DATA_FOLDER));
+    QVERIFY(QFile::copy(kLogQ, kResultsFile));
     QVERIFY(QFile::copy(kRecordQ, kResultsRollbackFile));
     QVERIFY_THROWS_EXCEPTION(FileError, save_result(json::parse(R"({"word": "x"})"), true));
     QVERIFY(load_recent_incorrect_words().empty());

@@ -1,7 +1,12 @@
 #include "ui/startup.h"
 
 #include "audio/audio_player.h"
+#include "core/files/file_io.h"
 #include "core/process/dialogs.h"
+#include "core/process/instance_channel.h"
+#include "core/process/stop_signals.h"
+#include "core/store/folder_lock.h"
+#include "core/store/study_list.h"
 #include "core/store/data_manager.h"
 #include "ui/open_list.h"
 #include "ui/quiz_app.h"
@@ -9,7 +14,11 @@
 #include "ui/store_messages.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QTimer>
+
+#include <memory>
+#include <optional>
 
 namespace kelvarin {
 namespace {
@@ -38,11 +47,52 @@ private:
     bool done_ = false;
 };
 
+// Brings the quiz window to the front, when another start on the same data
+// asked for it.
+void raise_quiz_windows() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<QuizWindow*>(widget);
+        if (!window || !window->isVisible()) continue;
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->raise();
+        window->activateWindow();
+    }
+}
+
 }  // namespace
 
 int run_kelvarin(const QString& list_file) {
-    // Nothing is written for a list that cannot be studied.
-    if (!list_file.isEmpty() && !open_study_list(list_file)) return 1;
+    {
+        // Only reading so far: a stop signal ends the program at once.
+        const EndAtOnceOnStop reading;
+        // Nothing is written for a list that cannot be studied.
+        if (!list_file.isEmpty() && !open_study_list(list_file)) return 1;
+    }
+    std::optional<FolderLock> lock;
+    try {
+        create_data_folder();
+        lock.emplace(data_folder(), FolderLock::Wait::No);
+    } catch (const FileError&) {
+        // No folder to lock (something else of that name, or none can be
+        // made): the next step and the saves say so, as they always have.
+    }
+    const QString socket = instance_socket_path(QString::fromStdString(data_folder()));
+    if (lock && !lock->held()) {
+        // Another Kelvarin studies this data: it comes to the front instead,
+        // and this one ends without writing anything.
+        if (ring_running_instance(socket)) return 0;
+        dialogs().show_error(QStringLiteral("エラー"),
+                             QStringLiteral("Kelvarin はこのデータ（%1）ですでに起動しています。\n"
+                                            "起動中の Kelvarin を使うか、終了してからもう一度起動してください。")
+                                 .arg(QString::fromStdString(absolute_path(data_folder()))));
+        return 1;
+    }
+    // Held, like the lock, until the program ends.
+    std::unique_ptr<InstanceDoorbell> doorbell;
+    if (lock) {
+        doorbell = std::make_unique<InstanceDoorbell>(socket, nullptr);
+        QObject::connect(doorbell.get(), &InstanceDoorbell::rung, qApp, [] { raise_quiz_windows(); });
+    }
     try {
         ensure_data_folder();
     } catch (const FileError& e) {

@@ -10,6 +10,10 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+
+#include <QDebug>
+#include <QString>
 
 namespace kelvarin {
 
@@ -81,13 +85,20 @@ std::string parent_dir(const std::string& path) {
 
 }  // namespace
 
-PaddedBytes read_file(const std::string& path, std::size_t padding) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+PaddedBytes read_file(const std::string& path, std::size_t padding, std::uint64_t max_size) {
+    // Opened without blocking, so a FIFO without a writer cannot hold the
+    // program up; it is refused below like any file that is not regular.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw FileError(FileError::Op::Read, path, errno);
     FdGuard guard{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw FileError(FileError::Op::Read, path, errno);
     if (S_ISDIR(st.st_mode)) throw FileError(FileError::Op::Read, path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(FileError::Op::Read, path, "通常のファイルではありません（FIFO やデバイスなど）");
+    if (static_cast<std::uint64_t>(st.st_size) > max_size)
+        throw FileError(FileError::Op::Read, path,
+                        "ファイルが大きすぎます（" + std::to_string(max_size >> 20) + " MiB まで）");
 
     PaddedBytes out;
     std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
@@ -104,13 +115,30 @@ PaddedBytes read_file(const std::string& path, std::size_t padding) {
         }
         if (n == 0) break;
         out.size += static_cast<std::size_t>(n);
+        if (out.size > max_size)  // it grew past the limit while being read
+            throw FileError(FileError::Op::Read, path,
+                            "ファイルが大きすぎます（" + std::to_string(max_size >> 20) + " MiB まで）");
     }
     out.buffer.resize(out.size + padding);
     std::memset(out.buffer.data() + out.size, 0, padding);
     return out;
 }
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
+namespace {
+
+// Where a new version of `path` goes: `path` itself, or for a symbolic link
+// the file it points to (followed to the end), so the link stays.
+std::string replacement_target(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::error_code ec;
+    const auto target = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : target.string();
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string path) : path_(replacement_target(path)) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path_ = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -139,7 +167,7 @@ void AtomicFile::write(std::string_view bytes) {
     if (!write_all(fd_, bytes)) fail(errno);
 }
 
-struct stat AtomicFile::commit() {
+struct stat AtomicFile::commit(bool require_folder_sync) {
     if (::fsync(fd_) != 0) fail(errno);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail(errno);
@@ -148,17 +176,49 @@ struct stat AtomicFile::commit() {
     if (::close(fd) != 0) fail(errno);
     if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail(errno);
     committed_ = true;
+    // The new version is in place: from here on nothing may report the save
+    // as failed, or the learner would give the same answer twice.
+    const int sync_error = sync_folder_of(path_);
+    if (sync_error && require_folder_sync) throw FileError(FileError::Op::Write, parent_dir(path_), sync_error);
+    if (sync_error)
+        qWarning().noquote() << QString::fromStdString(parent_dir(path_) + ": " + describe_error_number(sync_error)) +
+                                    QStringLiteral("（保存はできましたが、フォルダーの同期に失敗しました）");
     remove_stale_temp_files(path_);
-    sync_parent_folder(path_);  // the rename itself
     return st;
 }
 
-void sync_parent_folder(const std::string& path) {
+namespace {
+
+FolderSyncCall& folder_sync_call() {
+    static FolderSyncCall call = &::fsync;
+    return call;
+}
+
+}  // namespace
+
+FolderSyncCall install_folder_sync(FolderSyncCall call) {
+    return std::exchange(folder_sync_call(), call ? call : &::fsync);
+}
+
+int sync_folder_of(const std::string& path) noexcept {
     const int dir_fd = ::open(parent_dir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
+    if (dir_fd < 0) return errno;
+    FdGuard guard{dir_fd};
+    return folder_sync_call()(dir_fd) == 0 ? 0 : (errno ? errno : EIO);
+}
+
+void sync_parent_folder(const std::string& path) {
+    if (const int err = sync_folder_of(path)) throw FileError(FileError::Op::Write, parent_dir(path), err);
+}
+
+void make_durable_folder(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return;  // there already (or something else of that name)
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        if (errno == EEXIST) return;
+        throw FileError(FileError::Op::CreateFolder, path, errno);
     }
+    if (const int err = sync_folder_of(path)) throw FileError(FileError::Op::CreateFolder, path, err);
 }
 
 namespace {
@@ -183,7 +243,8 @@ std::optional<double> process_start(const std::string& pid) {
             break;
         }
     }
-    if (boot_time < 0 || field.empty()) return std::nullopt;
+    if (boot_time < 0 || field.empty() || field.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     return static_cast<double>(boot_time) + std::stod(field) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
@@ -199,7 +260,22 @@ bool could_be_writer(const std::string& pid, const struct timespec& written) {
 
 }  // namespace
 
-void remove_stale_temp_files(const std::string& path) {
+namespace {
+void remove_stale_temp_files_of(const std::string& path);
+}  // namespace
+
+void remove_stale_temp_files(const std::string& path) noexcept {
+    try {
+        remove_stale_temp_files_of(path);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QString::fromStdString(path) + QStringLiteral(": 古い一時ファイルを片付けられませんでした（") +
+                                    QString::fromLocal8Bit(e.what()) + QStringLiteral("）");
+    }
+}
+
+namespace {
+
+void remove_stale_temp_files_of(const std::string& path) {
     // Temporary files are named <file>.tmp-<pid>-<n>; one whose writer is
     // gone was left by a crash and will never be renamed.
     namespace fs = std::filesystem;
@@ -221,6 +297,8 @@ void remove_stale_temp_files(const std::string& path) {
         if (!could_be_writer(pid, file.st_mtim)) fs::remove(entry.path(), ec);
     }
 }
+
+}  // namespace
 
 void write_file_atomically(const std::string& path, std::string_view bytes) {
     AtomicFile file(path);

@@ -2,6 +2,7 @@
 // Whole-file reads and crash-safe whole-file replacement.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,13 +59,16 @@ struct PaddedBytes {
     std::string_view view() const { return {buffer.data(), size}; }
 };
 
-// Reads the whole file. Throws FileError (Read).
-PaddedBytes read_file(const std::string& path, std::size_t padding = 0);
+// Reads the whole file. Only a regular file is read, and none larger than
+// `max_size`: anything else (a folder, a FIFO, a device) is refused at once,
+// never waited on. Throws FileError (Read).
+PaddedBytes read_file(const std::string& path, std::size_t padding = 0, std::uint64_t max_size = UINT64_MAX);
 
 // Writes a new version of a file beside it and renames it over the old one
 // only once every byte is on disk, so a crash leaves either the old or the new
 // file, never a truncated one. Dropped without commit(), it removes its
-// temporary file and leaves the old file untouched.
+// temporary file and leaves the old file untouched. A file that is a symbolic
+// link stays one: the link's target is replaced, in the target's folder.
 class AtomicFile {
 public:
     explicit AtomicFile(std::string path);  // throws FileError (Write)
@@ -73,24 +77,43 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(std::string_view bytes);  // throws FileError (Write)
-    // Puts the new version in place; returns its state. Throws FileError (Write).
-    struct stat commit();
+    // Puts the new version in place; returns its state. Throws FileError
+    // (Write) only before the rename; after it, nothing can fail the save: a
+    // failed sync of the folder is a warning on the process log. With
+    // `require_folder_sync`, that sync must succeed too, or FileError is
+    // thrown (for a file whose durability the next step relies on).
+    struct stat commit(bool require_folder_sync = false);
 
 private:
     [[noreturn]] void fail(int error_number);
 
-    std::string path_;
+    std::string path_;         // where the new version goes (a link's target)
     std::string temp_path_;
     int fd_ = -1;
     bool committed_ = false;
 };
 
 // Makes a rename, creation or removal in the folder holding `path` durable.
+// Throws FileError (Write) when the folder cannot be opened or synced.
 void sync_parent_folder(const std::string& path);
+// The same, returning the error number (0 when it worked).
+int sync_folder_of(const std::string& path) noexcept;
+
+// Creates the folder `path` unless something of that name is there, and then
+// makes its name durable (its parent synced) before anything is written in
+// it. Throws FileError (CreateFolder).
+void make_durable_folder(const std::string& path);
+
+// The call that syncs a folder (fsync); tests put one that fails in its
+// place. Returns the one it replaces.
+using FolderSyncCall = int (*)(int folder_fd);
+FolderSyncCall install_folder_sync(FolderSyncCall call);
 
 // Removes temporary files of `path` left behind by processes that died
-// mid-write (a crash, a kill). Those of live processes are left alone.
-void remove_stale_temp_files(const std::string& path);
+// mid-write (a crash, a kill). Those of live processes are left alone. Best
+// effort: never throws; what cannot be cleaned up is a warning on the
+// process log at most.
+void remove_stale_temp_files(const std::string& path) noexcept;
 
 // Replaces `path` with `bytes` through an AtomicFile.
 void write_file_atomically(const std::string& path, std::string_view bytes);

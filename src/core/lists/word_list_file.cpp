@@ -393,7 +393,7 @@ ParsedList read_word_list_file(const QString& path) {
         refuse(QStringLiteral("対応していない形式です。.csv、.tsv、.txt（タブ区切り）、.json のファイルを選んでください。"));
     PaddedBytes bytes;
     try {
-        bytes = read_file(file, json::PARSE_PADDING);
+        bytes = read_file(file, json::PARSE_PADDING, MAX_LIST_FILE_BYTES);
     } catch (const FileError& e) {
         refuse(QString::fromStdString(e.reason()));
     }

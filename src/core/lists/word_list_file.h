@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,11 @@
 #include <vector>
 
 namespace kelvarin {
+
+// The largest word-list file read: far above any real list (the bundled
+// 2,000 words take under 1 MiB), and a bound on what a start can be asked
+// to hold in memory.
+inline constexpr std::uint64_t MAX_LIST_FILE_BYTES = 64ull << 20;
 
 enum class ListFormat { Json, Csv, Tsv };
 

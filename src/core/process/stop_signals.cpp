@@ -17,9 +17,20 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int pipe_fds[2] = {-1, -1};
 int received = 0;
+volatile std::sig_atomic_t end_at_once = 0;
+
+// The default action of `signal`, now: the process ends by it.
+void end_now(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    ::raise(signal);
+}
 
 void on_signal(int signal) {
     // Only async-signal-safe calls here.
+    if (end_at_once) end_now(signal);
     const int saved_errno = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t n = ::write(pipe_fds[1], &byte, 1);
@@ -66,6 +77,15 @@ void stop_on_signals() {
 }
 
 int stop_signal() { return received; }
+
+EndAtOnceOnStop::EndAtOnceOnStop() {
+    end_at_once = 1;
+    // A signal that came just before is still in the pipe: act on it now.
+    unsigned char byte = 0;
+    if (pipe_fds[0] >= 0 && received == 0 && ::read(pipe_fds[0], &byte, 1) == 1) end_now(byte);
+}
+
+EndAtOnceOnStop::~EndAtOnceOnStop() { end_at_once = 0; }
 
 void end_by_signal(int signal) {
     struct sigaction action {};

@@ -17,6 +17,18 @@ void stop_on_signals();
 // The signal that asked the program to end, or 0.
 int stop_signal();
 
+// While one of these lives, the program only reads (a word list at start, a
+// notice about it) and no event loop may run for a while: a stop signal then
+// ends the process at once by its default action, instead of waiting for a
+// loop to read the pipe.
+class EndAtOnceOnStop {
+public:
+    EndAtOnceOnStop();
+    ~EndAtOnceOnStop();
+    EndAtOnceOnStop(const EndAtOnceOnStop&) = delete;
+    EndAtOnceOnStop& operator=(const EndAtOnceOnStop&) = delete;
+};
+
 // Ends the process by `signal` with its default action, so whoever sent it
 // (a shell, `timeout`, a service manager) sees the program end by it.
 [[noreturn]] void end_by_signal(int signal);

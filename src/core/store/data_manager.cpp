@@ -30,15 +30,18 @@ std::string progress_file_text(long long index) { return "{\"index\": " + std::t
 
 }  // namespace
 
-void ensure_data_folder() {
+void create_data_folder() {
     if (studying_bundled_list()) {
         // Anything of that name will do: in place of a folder, a plain file of
         // that name makes each save fail and say so, while reading goes on.
-        if (!path_exists(DATA_FOLDER) && ::mkdir(DATA_FOLDER.c_str(), 0777) != 0 && errno != EEXIST)
-            throw FileError(FileError::Op::CreateFolder, DATA_FOLDER, errno);
+        make_durable_folder(DATA_FOLDER);
     } else {
         ensure_list_folder();
     }
+}
+
+void ensure_data_folder() {
+    create_data_folder();
     // What a crash or a kill left behind while saving either file (or the
     // results log's rollback record) goes at the start and before every save,
     // whichever file that save writes.

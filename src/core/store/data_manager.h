@@ -24,6 +24,10 @@ namespace kelvarin {
 // files that writers which died mid-save left behind.
 void ensure_data_folder();
 
+// The first half of that: the data folder of the list being studied (with
+// its owner file), made durable, and nothing else touched. Throws FileError.
+void create_data_folder();
+
 // `filename` in the resource base directory.
 QString get_resource_path(const QString& filename);
 

@@ -4,6 +4,9 @@
 #include "core/json/json_writer.h"
 #include "core/store/rollback_record.h"
 
+#include <QDebug>
+#include <QString>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -179,7 +182,22 @@ void ResultsLog::start_scan() {
 
 LogSummary ResultsLog::restore_and_scan(std::size_t review_capacity, const std::atomic<bool>* stop) const {
     try {
-        restore_from_rollback(path_);
+        if (restore_from_rollback(path_) == RollbackOutcome::Unmatched) {
+            // A record that does not fit the log: left by a crash in a folder
+            // since copied or restored from a backup, or damaged. A log that
+            // reads whole in the writer's layout needs nothing from it.
+            LogSummary summary = scan_results_log(path_, review_capacity, block_, stop);
+            if (!summary.identity.exists || (!summary.unusable && summary.in_layout)) {
+                const std::string aside = set_aside_rollback_record(path_);
+                qWarning().noquote() << QString::fromStdString(rollback_path(path_)) +
+                                            QStringLiteral(" は結果ファイルに合わない古い記録のため、") +
+                                            QString::fromStdString(aside) + QStringLiteral(" に移しました。");
+                return summary;
+            }
+            throw FileError(FileError::Op::Read, rollback_path(path_),
+                            "書きかけの追記の記録が結果ファイルと合いません。結果ファイルには手を付けていません。"
+                            "この記録ファイルを別の場所へ移してから、もう一度お試しください");
+        }
     } catch (const FileError& e) {
         LogSummary unusable{{}, e, false, LogContent(review_capacity)};
         unusable.identity.absolute_path = absolute_path(path_);
@@ -222,8 +240,16 @@ WordList ResultsLog::recent_mistakes(std::size_t limit) {
 
 AppendKind ResultsLog::append(const json::Value& entry) {
     settle();
-    // A record of an interrupted append comes first: the file is put back.
-    if (restore_from_rollback(path_)) summary_.reset();
+    // A record of an interrupted append comes first: the file is put back,
+    // or a record that does not fit it is set aside, or nothing is written.
+    if (path_exists(rollback_path(path_))) {
+        summary_ = restore_and_scan(review_capacity_);
+        if (summary_->unusable && summary_->unusable->path() == rollback_path(path_)) {
+            const FileError error = *summary_->unusable;
+            summary_.reset();
+            throw error;
+        }
+    }
     if (append_in_place(entry)) return AppendKind::InPlace;
     summary_.reset();
     summary_ = rewrite_with(path_, entry, review_capacity_, block_);

@@ -3,7 +3,9 @@
 #include "core/files/file_io.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,30 +57,48 @@ std::optional<std::uint64_t> number(std::optional<std::string_view> text, int ba
     return value;
 }
 
-bool pwrite_all(int fd, std::string_view bytes, std::uint64_t offset) {
+// Writes all of `bytes` at `offset`; 0 or the error number (EIO for a write
+// that makes no progress).
+int pwrite_all(int fd, std::string_view bytes, std::uint64_t offset) {
     while (!bytes.empty()) {
         const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         bytes.remove_prefix(static_cast<std::size_t>(n));
         offset += static_cast<std::uint64_t>(n);
     }
-    return true;
+    return 0;
+}
+
+// Reads exactly `length` bytes at `offset`; 0 or the error number (EIO when
+// the file ends first).
+int pread_exact(int fd, char* out, std::size_t length, std::uint64_t offset) {
+    while (length > 0) {
+        const ssize_t n = ::pread(fd, out, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        out += n;
+        length -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return 0;
 }
 
 // Writes the old bytes back and cuts the file to its old length; 0 or errno.
 int put_back(int fd, const RollbackRecord& record) {
-    if (!pwrite_all(fd, record.old_bytes, record.offset)) return errno ? errno : EIO;
+    if (const int err = pwrite_all(fd, record.old_bytes, record.offset)) return err;
     if (::ftruncate(fd, static_cast<off_t>(record.old_length)) != 0) return errno;
     if (::fdatasync(fd) != 0) return errno;
     return 0;
 }
 
-// Removes the record and makes its removal durable; 0 or errno.
+// Removes the record and makes its removal durable; 0 or errno. A removal
+// that is not durable could come back after a power cut and undo the write.
 int drop_record(const std::string& file) {
     if (::unlink(rollback_path(file).c_str()) != 0 && errno != ENOENT) return errno;
-    sync_parent_folder(file);
-    return 0;
+    return sync_folder_of(file);
 }
 
 }  // namespace
@@ -126,32 +146,39 @@ std::optional<RollbackRecord> RollbackRecord::parse(std::string_view text) {
 
 std::string rollback_path(const std::string& file) { return file + ".rollback"; }
 
-bool restore_from_rollback(const std::string& file) {
+RollbackOutcome restore_from_rollback(const std::string& file) {
     const std::string record_path = rollback_path(file);
-    if (!path_exists(record_path)) return false;
+    if (!path_exists(record_path)) return RollbackOutcome::None;
     const PaddedBytes bytes = read_file(record_path);
     const auto record = RollbackRecord::parse(bytes.view());
-    if (!record)
-        throw FileError(FileError::Op::Read, record_path,
-                        "書きかけの追記の記録が壊れています。結果ファイルには手を付けていません");
-    const auto mismatch = [&]() {
-        return FileError(FileError::Op::Read, record_path,
-                         "書きかけの追記の記録が結果ファイルと一致しません。結果ファイルには手を付けていません");
-    };
-    FdGuard log{::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
+    if (!record) return RollbackOutcome::Unmatched;
+    FdGuard log{::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (log.fd < 0) {
-        if (errno == ENOENT || errno == ELOOP || errno == EISDIR) throw mismatch();
+        if (errno == ENOENT || errno == ELOOP || errno == EISDIR) return RollbackOutcome::Unmatched;
         throw FileError(FileError::Op::Write, file, errno);
     }
     struct stat st {};
     if (::fstat(log.fd, &st) != 0) throw FileError(FileError::Op::Read, file, errno);
     const auto size = static_cast<std::uint64_t>(st.st_size);
+    // An append only ever grows the file from the old length towards the new.
     if (!S_ISREG(st.st_mode) || st.st_dev != record->device || st.st_ino != record->inode ||
-        size < record->offset || size > std::max(record->new_length, record->old_length))
-        throw mismatch();
+        size < std::min(record->old_length, record->new_length) ||
+        size > std::max(record->old_length, record->new_length))
+        return RollbackOutcome::Unmatched;
     if (const int err = put_back(log.fd, *record)) throw FileError(FileError::Op::Write, file, err);
     if (const int err = drop_record(file)) throw FileError(FileError::Op::Write, record_path, err);
-    return true;
+    return RollbackOutcome::Restored;
+}
+
+std::string set_aside_rollback_record(const std::string& file) {
+    const std::string record_path = rollback_path(file);
+    const std::string aside = record_path + ".stale-" + std::to_string(::time(nullptr));
+    // Never over another set-aside record.
+    std::string target = aside;
+    for (int n = 2; path_exists(target); ++n) target = aside + "-" + std::to_string(n);
+    if (::rename(record_path.c_str(), target.c_str()) != 0) throw FileError(FileError::Op::Write, record_path, errno);
+    sync_parent_folder(file);
+    return target;
 }
 
 struct stat overwrite_end_guarded(int fd, const std::string& file, const struct stat& st, std::uint64_t offset,
@@ -163,18 +190,24 @@ struct stat overwrite_end_guarded(int fd, const std::string& file, const struct 
     record.offset = offset;
     record.new_length = offset + bytes.size();
     record.old_bytes.resize(record.old_length - offset);
-    if (::pread(fd, record.old_bytes.data(), record.old_bytes.size(), static_cast<off_t>(offset)) !=
-        static_cast<ssize_t>(record.old_bytes.size()))
-        throw FileError(FileError::Op::Read, file, errno ? errno : EIO);
-    // The record is on disk (file and folder synced) before the file changes.
-    write_file_atomically(rollback_path(file), record.text());
+    if (const int err = pread_exact(fd, record.old_bytes.data(), record.old_bytes.size(), offset))
+        throw FileError(FileError::Op::Read, file, err);
+    // The record is on disk (file and folder synced) before the file changes;
+    // one that might not be is taken away again, and nothing is written.
+    try {
+        AtomicFile guard(rollback_path(file));
+        guard.write(record.text());
+        guard.commit(/*require_folder_sync=*/true);
+    } catch (const FileError&) {
+        if (path_exists(rollback_path(file))) drop_record(file);
+        throw;
+    }
 
-    int err = 0;
-    if (!pwrite_all(fd, bytes, offset)) err = errno ? errno : EIO;
-    else if (record.new_length < record.old_length && ::ftruncate(fd, static_cast<off_t>(record.new_length)) != 0)
-        err = errno;
-    else if (::fdatasync(fd) != 0) err = errno;
     struct stat after {};
+    int err = pwrite_all(fd, bytes, offset);
+    if (!err && record.new_length < record.old_length && ::ftruncate(fd, static_cast<off_t>(record.new_length)) != 0)
+        err = errno;
+    if (!err && ::fdatasync(fd) != 0) err = errno;
     if (!err && ::fstat(fd, &after) != 0) err = errno;
     // Only once the record is gone may the write count as done: a record
     // left behind would undo it.

@@ -30,10 +30,23 @@ struct RollbackRecord {
 // Where the record of `file` is kept.
 std::string rollback_path(const std::string& file);
 
-// Puts `file` back as its rollback record says, if there is one, and removes
-// the record; true when it did. Throws FileError when the record is damaged
-// or does not belong to the file as it is now: the file is then left alone.
-bool restore_from_rollback(const std::string& file);
+// What a rollback record beside a file says.
+enum class RollbackOutcome {
+    None,       // there is no record
+    Restored,   // the file was put back as the record says, and the record removed
+    Unmatched,  // the record is damaged, or names another file or a length the
+                // file cannot have been cut to: the file is left alone
+};
+
+// Puts `file` back as its rollback record says, if there is one that belongs
+// to the file as it is now (same device and inode, a length between the old
+// and the new one) and is intact, and removes the record. Throws FileError
+// when the record or the file cannot be read or written.
+RollbackOutcome restore_from_rollback(const std::string& file);
+
+// Moves an unmatched record out of the way, beside the file, as
+// "<record>.stale-<time>", durably. Returns its new path. Throws FileError.
+std::string set_aside_rollback_record(const std::string& file);
 
 // Overwrites `file` (open for writing as `fd`, whose state is `st`) from
 // `offset` to its end with `bytes`, guarded by a rollback record. Returns the

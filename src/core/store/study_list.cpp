@@ -2,6 +2,7 @@
 
 #include "core/files/file_io.h"
 #include "core/store/data_paths.h"
+#include "core/store/folder_lock.h"
 
 #include <QFileInfo>
 
@@ -33,9 +34,9 @@ StudyState& state() {
     return s;
 }
 
+// A folder that is durable before anything is written in it.
 void make_folder(const std::string& path) {
-    if (!is_directory(path) && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-        throw FileError(FileError::Op::CreateFolder, path, errno);
+    if (!is_directory(path)) make_durable_folder(path);
 }
 
 std::string folder_path(const QString& folder_name) { return LISTS_FOLDER + "/" + folder_name.toStdString(); }
@@ -105,6 +106,9 @@ QString claim_list_folder(const QString& file, const QString& name) {
     const QString base = safe_folder_name(name);
     make_folder(DATA_FOLDER);
     make_folder(LISTS_FOLDER);
+    // Two starts never claim the same name: each claims under this short lock
+    // (not that of the data folder, which a running bundled list holds).
+    const FolderLock claiming(LISTS_FOLDER, FolderLock::Wait::Yes);
     for (int n = 1; n <= kMaxSameName; ++n) {
         const QString candidate = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
         const std::string folder = folder_path(candidate);

@@ -1,0 +1,125 @@
+#include "core/process/instance_channel.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace kelvarin {
+namespace {
+
+// The socket address of `path`, or false when it does not fit.
+bool address_of(const QString& path, sockaddr_un& address) {
+    if (path.isEmpty()) return false;
+    const QByteArray bytes = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (bytes.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+// A folder only this user can enter: the session's runtime folder, or else
+// one of our own in the temporary folder. Empty when neither can be had.
+QString private_folder() {
+    const auto owned_and_closed = [](const QByteArray& path) {
+        struct stat st {};
+        return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+               (st.st_mode & 077) == 0;
+    };
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && owned_and_closed(runtime)) return QFile::decodeName(runtime);
+    const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/kelvarin-" + QByteArray::number(::getuid());
+    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) return {};
+    return owned_and_closed(own) ? QFile::decodeName(own) : QString();
+}
+
+}  // namespace
+
+QString instance_socket_path(const QString& data_folder) {
+    const QString folder = private_folder();
+    if (folder.isEmpty()) return {};
+    const QString canonical = QDir(data_folder).canonicalPath();
+    const QByteArray hash =
+        QCryptographicHash::hash((canonical.isEmpty() ? QDir(data_folder).absolutePath() : canonical).toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(24);
+    return folder + QStringLiteral("/kelvarin-%1.sock").arg(QString::fromLatin1(hash));
+}
+
+InstanceDoorbell::InstanceDoorbell(QString socket_path, QObject* parent) : QObject(parent), path_(std::move(socket_path)) {
+    sockaddr_un address;
+    if (!address_of(path_, address)) return;
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd_ < 0) return;
+    ::unlink(address.sun_path);  // a socket left by a program that has ended
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0) {
+        qWarning().noquote() << path_ + QStringLiteral(": 二つ目の起動を受け付けられません（") +
+                                    QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("）");
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { take_callers(); });
+}
+
+InstanceDoorbell::~InstanceDoorbell() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(QFile::encodeName(path_).constData());
+}
+
+void InstanceDoorbell::take_callers() {
+    bool rang = false;
+    for (;;) {
+        const int caller = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (caller < 0) break;
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        // Only the same user may bring the window up.
+        if (::getsockopt(caller, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid()) {
+            rang = true;
+            [[maybe_unused]] const ssize_t n = ::write(caller, "ok\n", 3);
+        }
+        ::close(caller);
+    }
+    if (rang) emit rung();
+}
+
+bool ring_running_instance(const QString& socket_path, int timeout_ms) {
+    sockaddr_un address;
+    if (!address_of(socket_path, address)) return false;
+    QElapsedTimer clock;
+    clock.start();
+    // The running program may hold the lock a moment before it listens.
+    do {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        timeval wait{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            char answer[3] = {};
+            const bool answered = ::read(fd, answer, sizeof answer) == 3 && std::memcmp(answer, "ok\n", 3) == 0;
+            ::close(fd);
+            if (answered) return true;
+        } else {
+            ::close(fd);
+        }
+        QThread::msleep(50);
+    } while (clock.elapsed() < timeout_ms);
+    return false;
+}
+
+}  // namespace kelvarin
