@@ -50,6 +50,7 @@ private:
 // Brings the quiz window to the front, when another start on the same data
 // asked for it.
 void raise_quiz_windows() {
+    qInfo().noquote() << QStringLiteral("同じデータでもう一度起動されたため、この窓を前面に出します。");
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<QuizWindow*>(widget);
         if (!window || !window->isVisible()) continue;

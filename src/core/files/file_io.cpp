@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -212,13 +213,19 @@ void sync_parent_folder(const std::string& path) {
 }
 
 void make_durable_folder(const std::string& path) {
+    // Folders this process made whose parent could not be synced yet: they
+    // are not durable until a later call manages it.
+    static std::set<std::string> not_yet_durable;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) return;  // there already (or something else of that name)
-    if (::mkdir(path.c_str(), 0777) != 0) {
-        if (errno == EEXIST) return;
-        throw FileError(FileError::Op::CreateFolder, path, errno);
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+            throw FileError(FileError::Op::CreateFolder, path, errno);
+        not_yet_durable.insert(absolute_path(path));
     }
+    const auto pending = not_yet_durable.find(absolute_path(path));
+    if (pending == not_yet_durable.end()) return;  // there already, or made durable before
     if (const int err = sync_folder_of(path)) throw FileError(FileError::Op::CreateFolder, path, err);
+    not_yet_durable.erase(pending);
 }
 
 namespace {

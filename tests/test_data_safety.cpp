@@ -1,0 +1,285 @@
+// What keeps answers safe beyond a crash: folders whose creation is durable
+// before anything is written in them, folder syncs whose failure fails the
+// save (with the bytes put back) until the save is done and never after,
+// one program per list's data, list files that cannot hold the start up, and
+// a linked log that stays a link.
+
+#include "core/files/file_io.h"
+#include "core/lists/word_list_file.h"
+#include "core/process/instance_channel.h"
+#include "core/store/data_manager.h"
+#include "core/store/folder_lock.h"
+#include "core/store/results_log.h"
+#include "core/store/study_list.h"
+#include "test_support.h"
+#include "ui/startup.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+class TestDataSafety : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void foldersAreDurableBeforeTheirContent_data();
+    void foldersAreDurableBeforeTheirContent();
+    void failedFolderSyncFailsTheSave_data();
+    void failedFolderSyncFailsTheSave();
+    void shortReadIsToldAsInputOutputError();
+    void oddListFilesAreRefusedAtOnce_data();
+    void oddListFilesAreRefusedAtOnce();
+    void oneProgramPerListsData();
+    void unreachableRunningCopyIsTold();
+    void linkedLogStaysALink();
+};
+
+namespace {
+
+// What each folder sync saw: the folder synced, and whether the data folder
+// below it held anything yet.
+struct SyncSeen {
+    QString folder;
+    QStringList contents_of_data_folder;
+};
+QList<SyncSeen> syncs_seen;
+QString watched_data_folder;
+int syncs_until_failure = -1;  // fail the sync this many syncs from now (0: the next one); -1 never
+
+QString folder_of(int fd) {
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+}
+
+int recording_sync(int fd) {
+    const QDir data(watched_data_folder);
+    syncs_seen.append({folder_of(fd), data.exists() ? data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot) : QStringList{}});
+    if (syncs_until_failure == 0) {
+        syncs_until_failure = -1;
+        errno = EIO;
+        return -1;
+    }
+    if (syncs_until_failure > 0) --syncs_until_failure;
+    return ::fsync(fd);
+}
+
+class ScopedSyncRecorder {
+public:
+    explicit ScopedSyncRecorder(const QString& data_folder) {
+        watched_data_folder = QDir(data_folder).absolutePath();
+        syncs_seen.clear();
+        syncs_until_failure = -1;
+        previous_ = install_folder_sync(&recording_sync);
+    }
+    ~ScopedSyncRecorder() { install_folder_sync(previous_); }
+
+private:
+    FolderSyncCall previous_;
+};
+
+json::Value word(const std::string& text) { return json::parse(R"({"word": ")" + text + R"(", "meaning": "意味"})"); }
+
+}  // namespace
+
+void TestDataSafety::cleanup() { study_bundled_list(); }
+
+void TestDataSafety::foldersAreDurableBeforeTheirContent_data() {
+    QTest::addColumn<bool>("own_list");
+    QTest::newRow("the bundled list's folder") << false;
+    QTest::newRow("a list of one's own: Kelvarin, lists and the list's folder") << true;
+}
+
+void TestDataSafety::foldersAreDurableBeforeTheirContent() {
+    QFETCH(bool, own_list);
+    ScopedWorkDir dir;
+    if (own_list) {
+        write_bytes("words.csv", "apple,りんご\n");
+        const QString file = dir.file("words.csv");
+        const QString folder = claim_list_folder(list_identity(file), list_name_of(file));
+        QDir("Kelvarin").removeRecursively();  // from nothing, as on a first start
+        study_list(file, folder, ListFormat::Csv);
+    }
+    ScopedSyncRecorder recorder(QString::fromStdString(data_folder()));
+    save_result(word("apply"), true);
+    // Each new folder's parent is synced right after the folder is made,
+    // while the data folder is still empty.
+    const QStringList expected_parents = own_list
+        ? QStringList{dir.path(), dir.file("Kelvarin"), dir.file("Kelvarin/lists")}
+        : QStringList{dir.path()};
+    QList<SyncSeen> firsts = syncs_seen.mid(0, expected_parents.size());
+    QStringList parents;
+    for (const SyncSeen& s : firsts) parents << s.folder;
+    QCOMPARE(parents, expected_parents);
+    for (const SyncSeen& s : firsts) QVERIFY2(s.contents_of_data_folder.isEmpty(), qPrintable(s.contents_of_data_folder.join(',')));
+    // And then the log is there.
+    QVERIFY(QFileInfo::exists(QString::fromStdString(results_file())));
+}
+
+void TestDataSafety::failedFolderSyncFailsTheSave_data() {
+    QTest::addColumn<QString>("save");  // what the save has to do
+    QTest::addColumn<int>("failing");   // which folder sync of the save fails
+    QTest::addColumn<bool>("fails");    // whether the save is reported as failed
+    // An append in place syncs the folder twice: the rollback record in place,
+    // then its removal. Either failing puts the bytes back.
+    QTest::newRow("in place: the record's creation") << "in place" << 0 << true;
+    QTest::newRow("in place: the record's removal") << "in place" << 1 << true;
+    // A whole rewrite is done at its rename: a failed sync after it is a
+    // warning, never a failed save (the learner would answer twice).
+    QTest::newRow("rewrite: after the rename") << "rewrite" << 0 << false;
+    // The data folder's own creation: nothing is written in it, and the next
+    // save syncs it again.
+    QTest::newRow("first save: the new data folder") << "first" << 0 << true;
+}
+
+void TestDataSafety::failedFolderSyncFailsTheSave() {
+    QFETCH(QString, save);
+    QFETCH(int, failing);
+    QFETCH(bool, fails);
+    ScopedWorkDir dir;
+    if (save != "first") save_result(word("first"), false);
+    if (save == "rewrite") write_bytes(kResultsFile, read_bytes(kResultsFile).replace("\n  ", "\n "));  // out of the layout
+    results_log().summary();  // the owner has read it as it is now
+    const QByteArray before = read_bytes(kResultsFile);
+    ScopedSyncRecorder recorder(dir.file("Kelvarin"));
+    syncs_until_failure = failing;
+    if (!fails) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("フォルダーの同期に失敗しました"));
+    bool failed = false;
+    try {
+        save_result(word("second"), true);
+    } catch (const FileError& e) {
+        failed = true;
+        QVERIFY2(e.error_number() == EIO, e.what());
+    }
+    QCOMPARE(failed, fails);
+    QVERIFY2(syncs_until_failure == -1, "the failing sync was never reached");
+    QVERIFY(!QFileInfo::exists(kResultsRollbackFile));
+    if (fails) {
+        QCOMPARE(read_bytes(kResultsFile), before);
+        // The same answer again, with the disk well: saved once.
+        const qsizetype before_retry = syncs_seen.size();
+        save_result(word("second"), true);
+        if (save == "first") QCOMPARE(syncs_seen.value(before_retry).folder, dir.path());  // made durable at last
+    }
+    const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
+    QCOMPARE(log.items().back().find("word_data")->find("word")->text(), std::string("second"));
+    QCOMPARE(log.items().size(), std::size_t{save == "first" ? 1u : 2u});
+}
+
+void TestDataSafety::shortReadIsToldAsInputOutputError() {
+    ScopedWorkDir dir;
+    write_bytes("log.json", "[\n  1\n]");
+    FdGuard fd{::open("log.json", O_RDWR)};
+    struct stat st {};
+    QCOMPARE(::fstat(fd.fd, &st), 0);
+    st.st_size += 10;  // longer than the file: the read of its end comes up short
+    errno = ENOENT;    // a leftover that must not be quoted
+    try {
+        overwrite_end_guarded(fd.fd, "log.json", st, static_cast<std::uint64_t>(st.st_size) - 2, ",\n  2\n]");
+        QFAIL("a short read went unnoticed");
+    } catch (const FileError& e) {
+        QCOMPARE(e.error_number(), EIO);
+    }
+    QCOMPARE(read_bytes("log.json"), QByteArray("[\n  1\n]"));
+}
+
+void TestDataSafety::oddListFilesAreRefusedAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO with no writer") << "fifo" << "通常のファイルではありません";
+    QTest::newRow("a device") << "device" << "通常のファイルではありません";
+    QTest::newRow("65 MiB") << "large" << "ファイルが大きすぎます（64 MiB まで）";
+}
+
+void TestDataSafety::oddListFilesAreRefusedAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    ScopedWorkDir dir;
+    const QString list = dir.file("list.csv");
+    if (kind == "fifo") QCOMPARE(::mkfifo(list.toLocal8Bit().constData(), 0600), 0);
+    if (kind == "device") QVERIFY(QFile::link("/dev/zero", list));
+    if (kind == "large") {
+        write_bytes(list, "apple,りんご\n");
+        QVERIFY(QFile(list).resize(65ll << 20));
+    }
+    // A FIFO would block a plain open for ever: this returns.
+    try {
+        read_word_list_file(list);
+        QFAIL("the list was read");
+    } catch (const ListError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+    }
+}
+
+void TestDataSafety::oneProgramPerListsData() {
+    ScopedWorkDir dir;
+    QDir().mkdir("Kelvarin");
+    FolderLock first("Kelvarin", FolderLock::Wait::No);
+    QVERIFY(first.held());
+    FolderLock second("Kelvarin", FolderLock::Wait::No);
+    QVERIFY(!second.held());
+    // Another list's folder is another lock.
+    QDir().mkpath("Kelvarin/lists/mine");
+    QVERIFY(FolderLock("Kelvarin/lists/mine", FolderLock::Wait::No).held());
+    // The running copy's doorbell answers a second start.
+    const QString socket = instance_socket_path(dir.file("Kelvarin"));
+    QVERIFY(!socket.isEmpty());
+    auto doorbell = std::make_unique<InstanceDoorbell>(socket, nullptr);
+    QVERIFY(doorbell->listening());
+    int rung = 0;
+    connect(doorbell.get(), &InstanceDoorbell::rung, this, [&] { ++rung; });
+    // The running copy answers from its event loop; the second start, another
+    // process in life, waits for the answer.
+    auto second_start = std::async(std::launch::async, [&] { return ring_running_instance(socket, 5000); });
+    QTRY_VERIFY(second_start.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    QVERIFY(second_start.get());
+    QCOMPARE(rung, 1);
+    // Gone with its program: nothing answers, and the socket is gone too.
+    doorbell.reset();
+    QVERIFY(!QFileInfo::exists(socket));
+    QVERIFY(!ring_running_instance(socket, 200));
+    QCOMPARE(rung, 1);
+}
+
+void TestDataSafety::unreachableRunningCopyIsTold() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_bytes("premium_words.json", R"([{"word": "apply", "meaning": "申し込む"}])");
+    QDir().mkdir("Kelvarin");
+    // Held by a copy that does not answer (hung, or its doorbell gone).
+    FolderLock running("Kelvarin", FolderLock::Wait::No);
+    QVERIFY(running.held());
+    QCOMPARE(run_kelvarin(), 1);
+    const RecordedDialog shown = only_dialog(*dialogs);
+    QCOMPARE(shown.title, QStringLiteral("エラー"));
+    QVERIFY2(shown.text.contains(dir.file("Kelvarin")) && shown.text.contains("すでに起動しています"), qPrintable(shown.text));
+    // Nothing written.
+    QCOMPARE(QDir("Kelvarin").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TestDataSafety::linkedLogStaysALink() {
+    ScopedWorkDir dir;
+    QDir().mkpath("Kelvarin");
+    QDir().mkpath("synced");
+    write_bytes("synced/quiz_results.json", "[]");
+    QVERIFY(QFile::link("../synced/quiz_results.json", kResultsFile));
+    save_result(word("apply"), true);  // never in place through a link: a whole rewrite
+    save_result(word("adapt"), false);
+    QVERIFY(QFileInfo(kResultsFile).isSymLink());
+    const json::Value log = json::parse(read_bytes("synced/quiz_results.json").toStdString());
+    QCOMPARE(log.items().size(), std::size_t{2});
+    QCOMPARE(QDir("synced").entryList(QDir::Files), QStringList{"quiz_results.json"});
+}
+
+QTEST_MAIN(TestDataSafety)
+#include "test_data_safety.moc"
