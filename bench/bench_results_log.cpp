@@ -4,6 +4,8 @@
 #include "bench_table.h"
 #include "core/files/file_io.h"
 #include "core/store/data_manager.h"
+#include "core/process/instance_channel.h"
+#include "core/store/folder_lock.h"
 #include "core/store/results_log.h"
 #include "floor.h"
 #include "log_generator.h"
@@ -15,7 +17,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +92,25 @@ void BM_OpenChart(benchmark::State& state) {
 
 }  // namespace
 
+// What a start adds for "one program per list's data": the data folder's
+// lock and the doorbell a second start rings, against the floor of opening
+// the folder at all.
+void BM_Floor_OpenFolder(benchmark::State& state) {
+    QDir().mkpath(QString::fromStdString(DATA_FOLDER));
+    for (auto _ : state) ::close(::open(DATA_FOLDER.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+void BM_StartLockAndDoorbell(benchmark::State& state) {
+    QDir().mkpath(QString::fromStdString(DATA_FOLDER));
+    for (auto _ : state) {
+        FolderLock lock(DATA_FOLDER, FolderLock::Wait::No);
+        InstanceDoorbell doorbell(instance_socket_path(QString::fromStdString(DATA_FOLDER)), nullptr);
+        benchmark::DoNotOptimize(lock.held() && doorbell.listening());
+    }
+}
+
+BENCHMARK(BM_Floor_OpenFolder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartLockAndDoorbell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_DurableCopy)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mark)->Arg(1)->Arg(100'000)->Unit(benchmark::kMillisecond);
