@@ -10,7 +10,19 @@
 //
 // so that a word frequent in both comes first, and a word that only one of
 // them uses a lot (plot words of films; titles and names of encyclopedia
-// articles) does not. Where both sources still mislead about a word's use to
+// articles) does not.
+//
+// The ranks are those of the headword's most frequent form (scoringForm):
+// the headword or one of its regular inflections in vocabulary.tsv (its
+// lemma there, with the corrections of forms.tsv), whichever has the best
+// blend. A learner meets "involved", "resources" and "located" far more
+// often than "involve", "resource" and "locate", and targets.mjs ranks a
+// base by its best form the same way. A form counts only if it is spelled
+// as the headword plus an ending (stops, stopped, studied, making), so
+// irregular forms that a learner knows as other words (born for bear, bound
+// for bind, lay for lie) do not, and only if it is not a headword of its
+// own, a junior-high basic (basics.txt: excited, tired) or a word left out
+// by hand (excluded.tsv: united, whose count is that of names). Where both sources still mislead about a word's use to
 // learners heading for university entrance and TOEIC, a tag corrects by rule,
 // never by moving single words by hand:
 //
@@ -42,8 +54,9 @@
 // Commands (run in scripts/wordlist after `npm ci`):
 //   node order.mjs                 write ../../resources/wordlist/frequencies.tsv
 //                                  (SUBTLEX-US count of every headword) and
-//                                  ranks.tsv (its spoken and written rank) and
-//                                  report the order the list would take
+//                                  ranks.tsv (the form that scores it, and that
+//                                  form's spoken and written rank) and report
+//                                  the order the list would take
 //   node order.mjs --apply FILE    also sort FILE's records by score, renumber
 //                                  "rank" 1..N and write FILE back
 //   node order.mjs --offline ...   read the counts and ranks from the committed
@@ -56,6 +69,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { blend, spokenSource, writtenSource } from './sources.mjs';
+import { loadInputs } from './targets.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const ROOT = resolve(HERE, '..', '..');
@@ -83,23 +97,76 @@ function parseArgs(argv) {
   return args;
 }
 
-// The committed counts and ranks: { counts, spoken, written }, Maps by word;
-// a rank absent from a source is missing from its Map.
+// The committed counts and ranks: { counts, forms, spoken, written }, Maps
+// by headword; a rank absent from a source is missing from its Map. ranks.tsv
+// gives the ranks of the form that scores each headword.
 function committedSources() {
   const rows = (file) => readFileSync(file, 'utf8').split('\n').filter((l) => l && !l.startsWith('word\t')).map((l) => l.split('\t'));
   const counts = new Map(rows(FREQUENCIES).map(([w, c]) => [w, Number(c)]));
+  const forms = new Map();
   const spoken = new Map();
   const written = new Map();
-  for (const [w, s, r] of rows(RANKS)) {
+  for (const [w, form, s, r] of rows(RANKS)) {
+    forms.set(w, form);
     if (s) spoken.set(w, Number(s));
     if (r) written.set(w, Number(r));
   }
-  return { counts, spoken, written, listed: new Set(rows(RANKS).map(([w]) => w)) };
+  return { counts, forms, spoken, written, listed: new Set(forms.keys()) };
 }
 
-async function packageSources() {
+// A regular inflection of word: the word plus an ending, a final e or y
+// dropped or changed (stops, stopped, making, studied).
+export function isRegularInflection(form, word) {
+  if (form.length <= word.length - 1) return false;
+  if (form.startsWith(word)) return form.length > word.length;
+  if (word.endsWith('e')) return form.startsWith(word.slice(0, -1)) && /^(ing|ed|er|est)$/.test(form.slice(word.length - 1));
+  if (word.endsWith('y')) return form.startsWith(word.slice(0, -1) + 'i');
+  return false;
+}
+
+// For each headword, its candidate forms: itself and the regular inflections
+// whose lemma (vocabulary.tsv, forms.tsv applied) leads to it, less forms
+// that are headwords, basics or left out by hand.
+export function candidateForms(words, { vocabulary, basics, excluded }) {
+  const lemmaOf = (w) => {
+    const seen = new Set();
+    while (vocabulary.get(w)?.lemma && !seen.has(w)) {
+      seen.add(w);
+      w = vocabulary.get(w).lemma;
+    }
+    return w;
+  };
+  const headwords = new Set(words);
+  const forms = new Map(words.map((w) => [w, [w]]));
+  for (const f of vocabulary.keys()) {
+    if (headwords.has(f) || basics.has(f) || excluded.has(f)) continue;
+    const base = lemmaOf(f);
+    if (headwords.has(base) && isRegularInflection(f, base)) forms.get(base).push(f);
+  }
+  return forms;
+}
+
+// The form with the best blend; the headword itself on a tie.
+export function scoringForm(forms, spoken, written) {
+  let best = forms[0];
+  for (const f of forms.slice(1)) if (blend(spoken.get(f), written.get(f)) < blend(spoken.get(best), written.get(best))) best = f;
+  return best;
+}
+
+async function packageSources(words) {
   const { counts, ranks } = spokenSource();
-  return { counts, spoken: ranks, written: await writtenSource() };
+  const writtenAll = await writtenSource();
+  const candidates = candidateForms(words, loadInputs());
+  const forms = new Map();
+  const spoken = new Map();
+  const written = new Map();
+  for (const w of words) {
+    const f = scoringForm(candidates.get(w), ranks, writtenAll);
+    forms.set(w, f);
+    if (ranks.has(f)) spoken.set(w, ranks.get(f));
+    if (writtenAll.has(f)) written.set(w, writtenAll.get(f));
+  }
+  return { counts, forms, spoken, written };
 }
 
 export function readTags(text) {
@@ -200,7 +267,7 @@ async function main() {
   const strays = [...tags.keys()].filter((w) => !listed.has(w));
   if (strays.length) console.warn(`tags.tsv: ${strays.length} tagged word(s) not in the list: ${strays.slice(0, 10).join(', ')}${strays.length > 10 ? ', ...' : ''}`);
 
-  const { counts, spoken, written, listed: ranked } = args.offline ? committedSources() : await packageSources();
+  const { counts, forms, spoken, written, listed: ranked } = args.offline ? committedSources() : await packageSources(words);
   if (args.offline) {
     const missing = words.filter((w) => !counts.has(w) || !ranked.has(w));
     if (missing.length) throw new Error(`frequencies.tsv or ranks.tsv lacks ${missing.length} headword(s): ${missing.slice(0, 10).join(', ')}`);
@@ -208,7 +275,7 @@ async function main() {
     const sorted = [...words].sort();
     writeFileSync(FREQUENCIES, ['word\tcount', ...sorted.map((w) => `${w}\t${counts.get(w) ?? 0}`)].join('\n') + '\n');
     const rank = (m, w) => (m.has(w) ? String(m.get(w)) : '');
-    writeFileSync(RANKS, ['word\tspoken\twritten', ...sorted.map((w) => `${w}\t${rank(spoken, w)}\t${rank(written, w)}`)].join('\n') + '\n');
+    writeFileSync(RANKS, ['word\tform\tspoken\twritten', ...sorted.map((w) => `${w}\t${forms.get(w)}\t${rank(spoken, w)}\t${rank(written, w)}`)].join('\n') + '\n');
   }
   const corrected = correctedTags(tags, spoken, written);
   if (corrected.length)
@@ -221,6 +288,8 @@ async function main() {
     console.log(`headwords absent from ${name}: ${a.length}${a.length ? ` (${a.join(', ')})` : ''}`);
   }
   console.log(`records: ${records.length}`);
+  const byForm = words.filter((w) => forms.get(w) !== w);
+  console.log(`headwords scored by an inflected form: ${byForm.length}${byForm.length ? ` (${byForm.slice(0, 12).map((w) => `${w}: ${forms.get(w)}`).join(', ')}${byForm.length > 12 ? ', ...' : ''})` : ''}`);
   const tagCounts = {};
   for (const w of words) if (tags.has(w)) tagCounts[tags.get(w)] = (tagCounts[tags.get(w)] ?? 0) + 1;
   console.log(`tagged headwords: ${Object.entries(tagCounts).map(([t, n]) => `${t} ${n}`).join(', ') || 'none'}`);
