@@ -1,16 +1,20 @@
 // The bundled word list: its shape, and checks that keep its content honest.
 //
 // Every check runs on two lists: the bundled one, which must pass, and a small
-// broken fixture (fixtures/broken_word_list.json with its counts), which every
-// check must reject by naming the record or figure at fault, so no check can
-// pass by looking at nothing. In the fixture:
+// broken fixture (fixtures/broken_word_list.json with its counts, ranks and
+// target words), which every check must reject by naming the record or figure
+// at fault, so no check can pass by looking at nothing. In the fixture:
 //   record 2 "bring" has rank 20              record 3 "carry" has derivatives as a string
 //   record 4 "dance" is glossed in English    record 5 "enjoy" is missing from its example
 //   record 6 "fly" lists "flyz"               record 7 "give" has an example 694 px wide
 //   record 8 "help" uses the wide wave dash   records 9-11 share "in the school garden"
-//   record 14 "Offer" is capitalised         all 16 examples open with "Every morning"
-//   records 1-13 are in alphabetical order   the counts rise through the file
-//   none of the core words is there
+//   record 14 "Offer" is capitalised         the first 16 examples open with "Every morning"
+//   records 1-13 are in alphabetical order   the rarest words come first, by counts and by blended ranks
+//   none of the core words is there          the target "zebra" is nowhere in it
+//   record 17 "walk" and record 18 "swim" share their example
+//   record 19 "talk" and record 20 "speak" mean the same
+//   record 21 "sale" writes its plural label （複数で）
+//   record 22 "rely" writes its preposition （on） without 〜
 
 #include "core/json/json.h"
 #include "core/lists/word_record.h"
@@ -48,9 +52,22 @@ const QStringList kCoreWords = {
 
 // Limits of the study order and of the revealed answer.
 constexpr int kMaxAlphabeticalRun = 10;
-constexpr double kMinFrequencyCorrelation = 0.6;
+constexpr double kMinFrequencyCorrelation = 0.6;  // with the SUBTLEX-US count of the headword
+constexpr double kMinBlendCorrelation = 0.9;      // with the blended rank of its scoring form
 constexpr int kMaxAnswerLineWidth = 480;  // the 500-px window less 10 px each side
 constexpr int kAnswerPointSize = 12;      // the answer label's font size
+
+// Sizes of the two frequency sources (scripts/wordlist/sources.mjs): a word
+// absent from a source ranks as that source's size + 1.
+constexpr double kSpokenSourceSize = 74286;    // SUBTLEX-US
+constexpr double kWrittenSourceSize = 225555;  // English Wikipedia
+
+// The part-of-speech and plural labels of a meaning, and a parenthesis of a
+// meaning that opens with an English preposition (（with〜を）, （on behalf of〜）).
+const QStringList kLabels = {"（名）", "（動）", "（形）", "（副）", "（前）", "（接）", "（代）", "（複）"};
+const QRegularExpression kPrepositionGroup(
+    "（(about|across|against|along|around|as|at|by|for|from|in|into|of|off|on|onto|out|over|through|to|toward|"
+    "under|up|upon|with)\\b([^）]*)）");
 
 // Limits that keep the examples varied.
 constexpr int kMinExampleWords = 6;
@@ -59,10 +76,13 @@ constexpr int kMaxSharedOpening = 15;  // examples sharing their first two words
 constexpr int kPhraseWords = 4;        // a phrase of this many words (or more) ...
 constexpr int kMaxSharedPhrase = 2;    // ... in at most this many examples
 
-// A word list with the frequency counts committed beside it.
+// A word list with what is committed beside it: the SUBTLEX-US counts, the
+// blended ranks of the scoring forms, and the target words it must cover.
 struct ListUnderTest {
     WordList words;
     QHash<QString, long long> counts;
+    QHash<QString, double> blend;  // sqrt(spoken rank * written rank), by headword
+    QStringList targets;
 };
 
 QSet<QString> dictionary_words() {
@@ -84,6 +104,46 @@ QHash<QString, long long> read_counts(const QString& path) {
         if (ok) counts.insert(cells[0], count);
     }
     return counts;
+}
+
+// "word<TAB>form<TAB>spoken<TAB>written" lines under that header: the blend
+// of each headword's committed ranks, an empty rank counting as absent.
+QHash<QString, double> read_blend(const QString& path) {
+    QHash<QString, double> blend;
+    const QStringList lines = QString::fromUtf8(read_bytes(path)).split('\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines[0] != QStringLiteral("word\tform\tspoken\twritten")) return blend;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split('\t');
+        if (cells.size() != 4) continue;
+        bool spoken_ok = false, written_ok = false;
+        const double spoken = cells[2].isEmpty() ? kSpokenSourceSize + 1 : cells[2].toDouble(&spoken_ok);
+        const double written = cells[3].isEmpty() ? kWrittenSourceSize + 1 : cells[3].toDouble(&written_ok);
+        if ((cells[2].isEmpty() || spoken_ok) && (cells[3].isEmpty() || written_ok))
+            blend.insert(cells[0], std::sqrt(spoken * written));
+    }
+    return blend;
+}
+
+// One word a line.
+QStringList read_words(const QString& path) {
+    QStringList words;
+    for (const QString& line : QString::fromUtf8(read_bytes(path)).split('\n', Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty()) words << line.trimmed();
+    return words;
+}
+
+// The senses of a meaning, labels dropped: "（名）結果；（動）（in〜に）終わる"
+// gives {結果, （in〜に）終わる}. Two meanings with the same senses in any
+// order or grouping read the same to the learner.
+QStringList senses(const QString& meaning) {
+    QString text = meaning;
+    for (const QString& label : kLabels) text.replace(label, QStringLiteral("；"));
+    QStringList parts = text.split(QRegularExpression("[、；]"), Qt::SkipEmptyParts);
+    for (QString& p : parts) p = p.trimmed();
+    parts.removeAll(QString());
+    parts.sort();
+    parts.removeDuplicates();
+    return parts;
 }
 
 // The example uses the headword or a regular inflection of it: some word of
@@ -271,6 +331,100 @@ QStringList follows_frequency(const ListUnderTest& list) {
     return problems;
 }
 
+// Spearman's rho between the place in the file and the committed blended
+// rank (the order's score before the tags' corrections, which move a word by
+// a factor of about three at most), signed so that "more frequent words come
+// first" is positive. Every headword needs committed ranks.
+QStringList follows_the_blended_score(const ListUnderTest& list) {
+    QStringList problems;
+    std::vector<double> place, blend;
+    for (std::size_t i = 0; i < list.words.size(); ++i) {
+        const QString word = field_text(list.words[i], "word");
+        const auto b = list.blend.constFind(word);
+        if (b == list.blend.constEnd()) {
+            problems << word + ": no committed ranks";
+            continue;
+        }
+        place.push_back(static_cast<double>(i));
+        blend.push_back(*b);
+    }
+    if (place.size() < 2) return problems << QStringLiteral("fewer than two headwords with ranks");
+    const double rho = pearson(average_ranks(place), average_ranks(blend));
+    if (!(rho >= kMinBlendCorrelation))
+        problems << QStringLiteral("Spearman correlation with the blended score %1 < %2").arg(rho, 0, 'f', 3).arg(kMinBlendCorrelation);
+    return problems;
+}
+
+// Every target word is a headword or a derivative of one.
+QStringList covers_the_target_words(const ListUnderTest& list) {
+    if (list.targets.isEmpty()) return {QStringLiteral("no target words")};
+    QSet<QString> covered;
+    for (const WordRecord& r : list.words) {
+        covered.insert(field_text(r, "word"));
+        if (const json::Value* d = r.find("derivatives"); d && d->is_array())
+            for (const json::Value& v : d->items()) covered.insert(display_text(v));
+    }
+    QStringList problems;
+    for (const QString& target : list.targets)
+        if (!covered.contains(target)) problems << target + ": not covered";
+    return problems;
+}
+
+// The plural label is （複） everywhere: no （複数で）, （複数形で）, （通例複数で）
+// or （〜s）.
+QStringList one_plural_label(const ListUnderTest& list) {
+    static const QRegularExpression group("（[^）]*）");
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
+        const QString meaning = field_text(r, "meaning");
+        for (auto it = group.globalMatch(meaning); it.hasNext();) {
+            const QString g = it.next().captured();
+            if (g != QStringLiteral("（複）") && (g.contains(QStringLiteral("複数")) || g.endsWith(QStringLiteral("〜s）"))))
+                problems << field_text(r, "word") + ": plural label " + g + ", not （複）";
+        }
+    }
+    return problems;
+}
+
+// A verb's preposition stands in one form, with the wave dash and the
+// particle: （with〜を）, （on〜に）; a phrase keeps its wave dash too
+// （on behalf of〜）. Caught: （with）, （in）, （prior to）.
+QStringList prepositions_in_one_form(const ListUnderTest& list) {
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
+        const QString meaning = field_text(r, "meaning");
+        for (auto it = kPrepositionGroup.globalMatch(meaning); it.hasNext();) {
+            const auto m = it.next();
+            if (!m.captured(2).contains(QStringLiteral("〜")))
+                problems << field_text(r, "word") + ": preposition " + m.captured() + " without 〜";
+        }
+    }
+    return problems;
+}
+
+// No example serves two headwords.
+QStringList no_example_twice(const ListUnderTest& list) {
+    QHash<QString, QStringList> by_example;
+    for (const WordRecord& r : list.words) by_example[example_words(r).join(' ')] << field_text(r, "word");
+    QStringList problems;
+    for (auto it = by_example.cbegin(); it != by_example.cend(); ++it)
+        if (it.value().size() > 1) problems << it.value().join(", ") + ": the same example: " + it.key();
+    problems.sort();
+    return problems;
+}
+
+// No two headwords share their meaning: the same senses, whatever their order
+// or labels, leave a learner unable to tell the words apart.
+QStringList no_meaning_twice(const ListUnderTest& list) {
+    QHash<QString, QStringList> by_senses;
+    for (const WordRecord& r : list.words) by_senses[senses(field_text(r, "meaning")).join("|")] << field_text(r, "word");
+    QStringList problems;
+    for (auto it = by_senses.cbegin(); it != by_senses.cend(); ++it)
+        if (it.value().size() > 1) problems << it.value().join(", ") + ": the same meaning: " + it.key();
+    problems.sort();
+    return problems;
+}
+
 // Every line of the revealed answer, in the answer label's font, fits the
 // default window with room to spare.
 QStringList answer_lines_fit_the_window(const ListUnderTest& list) {
@@ -359,6 +513,12 @@ const NamedCheck kChecks[] = {
     {"derivatives in the dictionary", derivatives_are_known_english_words, "fly: unknown derivative flyz"},
     {"no long alphabetical run", no_long_alphabetical_run, "13 headwords in alphabetical order, records 1-13"},
     {"study order follows frequency", follows_frequency, "Spearman correlation with frequency -"},
+    {"study order follows the blended score", follows_the_blended_score, "Spearman correlation with the blended score -"},
+    {"target words covered", covers_the_target_words, "zebra: not covered"},
+    {"one plural label", one_plural_label, "sale: plural label （複数で）"},
+    {"prepositions in one form", prepositions_in_one_form, "rely: preposition （on） without 〜"},
+    {"no example twice", no_example_twice, "walk, swim: the same example"},
+    {"no meaning twice", no_meaning_twice, "talk, speak: the same meaning"},
     {"answer lines fit the window", answer_lines_fit_the_window, "give: 694 px"},
     {"one wave dash", one_wave_dash, "help: meaning has a wave dash"},
     {"varied example openings", examples_have_varied_openings, "\"every morning\" opens 16 examples"},
@@ -381,18 +541,27 @@ private:
 };
 
 void TestWordList::initTestCase() {
-    const QList<std::pair<QString, QString>> files = {
-        {QStringLiteral(KELVARIN_WORD_LIST), QStringLiteral(KELVARIN_WORD_FREQUENCIES)},
-        {QFINDTESTDATA("fixtures/broken_word_list.json"), QFINDTESTDATA("fixtures/broken_word_list_frequencies.tsv")}};
-    for (const auto& [list_path, counts_path] : files) {
-        const QByteArray text = read_bytes(list_path);
-        QVERIFY2(!text.isEmpty(), qPrintable(list_path));
+    struct Files {
+        QString list, counts, ranks, targets;
+    };
+    const QList<Files> files = {
+        {QStringLiteral(KELVARIN_WORD_LIST), QStringLiteral(KELVARIN_WORD_FREQUENCIES), QStringLiteral(KELVARIN_WORD_RANKS),
+         QStringLiteral(KELVARIN_WORD_TARGETS)},
+        {QFINDTESTDATA("fixtures/broken_word_list.json"), QFINDTESTDATA("fixtures/broken_word_list_frequencies.tsv"),
+         QFINDTESTDATA("fixtures/broken_word_list_ranks.tsv"), QFINDTESTDATA("fixtures/broken_word_list_targets.txt")}};
+    for (const Files& f : files) {
+        const QByteArray text = read_bytes(f.list);
+        QVERIFY2(!text.isEmpty(), qPrintable(f.list));
         const json::Value list = json::parse(text.toStdString());
-        QVERIFY2(list.is_array(), qPrintable(list_path));
-        ListUnderTest& l = lists_[list_path];
+        QVERIFY2(list.is_array(), qPrintable(f.list));
+        ListUnderTest& l = lists_[f.list];
         l.words = list.items();
-        l.counts = read_counts(counts_path);
-        QVERIFY2(!l.counts.isEmpty(), qPrintable(counts_path));
+        l.counts = read_counts(f.counts);
+        QVERIFY2(!l.counts.isEmpty(), qPrintable(f.counts));
+        l.blend = read_blend(f.ranks);
+        QVERIFY2(!l.blend.isEmpty(), qPrintable(f.ranks));
+        l.targets = read_words(f.targets);
+        QVERIFY2(!l.targets.isEmpty(), qPrintable(f.targets));
     }
 }
 
