@@ -1,6 +1,7 @@
 #include "real_program.h"
 
 #include "core/json/json_writer.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -333,7 +334,7 @@ long long RealProgram::progress() const {
 }
 
 QStringList RealProgram::temporary_files() const {
-    return QDir(work_dir() + QStringLiteral("/Kelvarin")).entryList({QStringLiteral("*.tmp-*")}, QDir::Files);
+    return leftover_temp_files(work_dir() + QStringLiteral("/Kelvarin"));
 }
 
 }  // namespace kelvarin::testing
