@@ -169,11 +169,11 @@ void TestAudio::pressFollowsTheSchedule() {
 }
 
 void TestAudio::secondPressWhilePlaying_data() {
-    QTest::addColumn<QString>("failure");      // what the engine says on the second press, if it fails
-    QTest::addColumn<int>("plays");            // clips the player was given
-    QTest::addColumn<QStringList>("told");     // the error dialogs' texts
-    QTest::addColumn<QString>("colour");       // the status line's colour right after
-    QTest::addColumn<int>("end_checks");       // chains of end checks running
+    QTest::addColumn<QString>("failure");   // what the engine says on the second press, if it fails
+    QTest::addColumn<int>("plays");         // clips the player was given
+    QTest::addColumn<QStringList>("told");  // the error dialogs' texts
+    QTest::addColumn<QString>("colour");    // the status line's colour right after
+    QTest::addColumn<int>("end_checks");    // chains of end checks running
     // A second clip restarts the blink from gray; each press has its own
     // chain of end checks.
     QTest::newRow("played: the blink restarts") << QString() << 2 << QStringList{} << "gray" << 2;
@@ -337,7 +337,7 @@ void TestAudio::flitePlaysThroughSdlMixer() {
     const quint32 rate = u32(24);
     QCOMPARE(channels, quint16(1));
     QVERIFY2(rate >= 8000 && rate <= 48000, qPrintable(QString::number(rate)));
-    QCOMPARE(u32(28), rate * channels * 2);  // bytes per second
+    QCOMPARE(u32(28), rate * channels * 2);    // bytes per second
     QCOMPARE(u16(32), quint16(channels * 2));  // bytes per frame
     QCOMPARE(u16(34), quint16(16));            // bits per sample
     QCOMPARE(wav.mid(36, 4), QByteArray("data"));

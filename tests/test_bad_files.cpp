@@ -282,7 +282,7 @@ void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
     QFile::remove(record);
     button_of(quiz, "correct_btn")->click();
     QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{2});
+    QCOMPARE(log_size(), std::size_t{2});
 }
 
 void TestBadFiles::fullDiskFailsTheProgressCleanly() {
@@ -356,10 +356,10 @@ void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
 
     // Once the learner has room or a repaired file, the same answer goes through.
     if (fault == "unreadable log") write_bytes(kResultsFile, "[]");
-    const std::size_t entries = json::parse(read_bytes(kResultsFile).toStdString()).items().size();
+    const std::size_t entries = log_size();
     button_of(app, "correct_btn")->click();
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), entries + 1);
+    QCOMPARE(log_size(), entries + 1);
     QCOMPARE(dialogs->shown.size(), 1);
 }
 

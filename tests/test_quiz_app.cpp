@@ -332,7 +332,7 @@ void TestQuizApp::progressThatCannotBeSavedNeverDoublesAnAnswer() {
     QVERIFY2(dialogs->shown[0].text.contains("進捗ファイル"), qPrintable(dialogs->shown[0].text));
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));  // the answer is taken once
     button_of(app, "correct_btn")->click();
-    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{1});
+    QCOMPARE(log_size(), std::size_t{1});
     QVERIFY(QFileInfo(kProgressFile).isDir());
 }
 

@@ -58,14 +58,12 @@ QString answer_frame_background(const BaseQuizApp& app) {
 }
 
 // A part whose background is `background` and whose text shows in `text`.
-#define EXPECT_PAINTED(app, name, background, text)                                                               \
-    do {                                                                                                          \
-        const QImage image_ = painted(app, name);                                                                \
-        QCOMPARE(commonest_color(image_), background);                                                            \
-        QVERIFY2(pixels_in(image_, text) > 5, qPrintable(QStringLiteral("%1: %2 pixels in %3")                    \
-                                                             .arg(name)                                           \
-                                                             .arg(pixels_in(image_, text))                        \
-                                                             .arg(text)));                                        \
+#define EXPECT_PAINTED(app, name, background, text)                                                 \
+    do {                                                                                            \
+        const QImage image_ = painted(app, name);                                                   \
+        QCOMPARE(commonest_color(image_), background);                                              \
+        const int in_text_ = pixels_in(image_, text);                                               \
+        QVERIFY2(in_text_ > 5, qPrintable(QStringLiteral("%1: %2 pixels in %3").arg(name).arg(in_text_).arg(text))); \
     } while (false)
 
 }  // namespace
