@@ -10,9 +10,15 @@
 #include "ui/review_app.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
+
+#include <optional>
+#include <vector>
 
 namespace kelvarin::testing {
 
@@ -88,6 +94,32 @@ inline SpeechControl* speech_of(const BaseQuizApp* app) {
     return found;
 }
 
+// The colour a widget paints at `x` from its left, half way down.
+inline QColor painted_color(QWidget* w, int x) {
+    const QImage image = w->grab().toImage();
+    return image.pixelColor(x, image.height() / 2);
+}
+
+// The colour most pixels of an image have, as "#rrggbb": a widget's background.
+inline QString commonest_color(const QImage& image) {
+    QHash<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++count[image.pixel(x, y)];
+    QRgb best = 0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > count.value(best)) best = it.key();
+    return QColor(best).name();
+}
+
+// How many pixels of an image are exactly `colour` ("#rrggbb"): the text's
+// colour shows in the inside of its strokes.
+inline int pixels_in(const QImage& image, const QString& colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y).name() == colour;
+    return n;
+}
+
 // Which of the frame's buttons are enabled, as a string like "S---" for
 // show / correct / incorrect / next.
 inline QString frame_state(const BaseQuizApp& app) {
@@ -105,12 +137,15 @@ inline void answer(BaseQuizApp& app, bool correct) {
 }
 
 // Makes make_words(n) the working directory's word list, records wrong
-// answers for the words at `missed` (oldest first), and opens the normal
-// quiz on the list as a start would.
-inline QuizApp* quiz_with_mistakes(int n, std::initializer_list<int> missed) {
+// answers for the words at `missed` (oldest first), saves `progress` as the
+// position to resume at when given, and opens the normal quiz on the list as
+// a start would.
+inline QuizApp* quiz_with_mistakes(int n, const std::vector<int>& missed,
+                                   std::optional<long long> progress = std::nullopt) {
     const WordList words = make_words(n);
     write_word_list(words);
     for (int i : missed) save_result(words[static_cast<std::size_t>(i)], false);
+    if (progress) save_progress(*progress);
     return open_quiz(load_words());
 }
 

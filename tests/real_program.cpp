@@ -1,10 +1,12 @@
 #include "real_program.h"
 
 #include "core/json/json_writer.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
@@ -12,6 +14,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -26,6 +29,14 @@ namespace {
 // just gone is not a failure of the test.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// A key whose press closed the window that had the keyboard is released once
+// the next window has it, as a window manager would hand it over before the
+// finger comes up: released while no window has the keyboard, the release
+// reaches no program, which then takes the key for still held. When the
+// press ended the program and no window comes, the key is released after
+// this long.
+constexpr int kReleaseFocusMs = 2'000;
+
 QByteArray read_file_bytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -37,6 +48,31 @@ bool write_file_bytes(const QString& path, const QByteArray& bytes) {
 }
 
 }  // namespace
+
+struct VirtualDisplay::Recorder {
+    Display* data = nullptr;  // RECORD sends what it records on a connection of its own
+    XRecordContext context = 0;
+    QHash<int, int> presses, releases;  // by key code
+
+    // Counts the key events in what the server sent.
+    static void take(XPointer self, XRecordInterceptData* recorded) {
+        auto* recorder = reinterpret_cast<Recorder*>(self);
+        if (recorded->category == XRecordFromServer && recorded->data_len > 0) {
+            const int type = recorded->data[0] & 0x7f;
+            const int code = recorded->data[1];
+            if (type == KeyPress) ++recorder->presses[code];
+            if (type == KeyRelease) ++recorder->releases[code];
+        }
+        XRecordFreeData(recorded);
+    }
+
+    // Counts what has arrived, waiting up to `wait_ms` for something to.
+    void read(int wait_ms) {
+        XRecordProcessReplies(data);
+        pollfd ready{ConnectionNumber(data), POLLIN, 0};
+        if (wait_ms > 0 && ::poll(&ready, 1, wait_ms) > 0) XRecordProcessReplies(data);
+    }
+};
 
 bool xvfb_installed() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
 
@@ -78,10 +114,42 @@ VirtualDisplay::VirtualDisplay(unsigned repeat_delay_ms, unsigned repeat_interva
     }
     XAutoRepeatOn(display_);
     XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, repeat_delay_ms, repeat_interval_ms);
+    // The programs answer pings on the root window, to those who watch its
+    // structure.
+    XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
     XSync(display_, False);
+
+    // Every key event the server generates, whoever it goes to.
+    int record_major, record_minor;
+    if (!XRecordQueryVersion(display_, &record_major, &record_minor)) return;
+    auto recorder = std::make_unique<Recorder>();
+    XRecordRange* range = XRecordAllocRange();
+    if (!range) return;
+    range->device_events.first = KeyPress;
+    range->device_events.last = KeyRelease;
+    XRecordClientSpec clients = XRecordAllClients;
+    recorder->context = XRecordCreateContext(display_, 0, &clients, 1, &range, 1);
+    XFree(range);
+    recorder->data = XOpenDisplay(name().toLatin1().constData());
+    XSync(display_, False);
+    if (!recorder->context || !recorder->data ||
+        !XRecordEnableContextAsync(recorder->data, recorder->context, &Recorder::take,
+                                   reinterpret_cast<XPointer>(recorder.get()))) {
+        if (recorder->context) XRecordFreeContext(display_, recorder->context);
+        if (recorder->data) XCloseDisplay(recorder->data);
+        return;
+    }
+    recorder_ = std::move(recorder);
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    if (recorder_) {
+        XRecordDisableContext(display_, recorder_->context);
+        XSync(display_, False);
+        XRecordProcessReplies(recorder_->data);
+        XRecordFreeContext(display_, recorder_->context);
+        XCloseDisplay(recorder_->data);
+    }
     if (display_) XCloseDisplay(display_);
     if (server_ > 0) {
         ::kill(server_, SIGTERM);
@@ -131,7 +199,7 @@ XID VirtualDisplay::window(const QString& title) const {
     return 0;
 }
 
-void VirtualDisplay::follow_focus() const {
+bool VirtualDisplay::follow_focus() const {
     // What a window manager would do: a window that appears gets the
     // keyboard; when the one that had it goes, the topmost one left gets it.
     const auto now = windows();
@@ -145,10 +213,21 @@ void VirtualDisplay::follow_focus() const {
     for (const auto& [id, title] : now) known_.insert(id);
     XID target = newest;
     if (!target && !focused_alive && !now.empty()) target = now.back().first;
-    if (!target) return;
+    if (!target) return focused_alive;
     XSetInputFocus(display_, target, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);
     focused_ = target;
+    return true;
+}
+
+bool VirtualDisplay::wait_for_focus(int timeout_ms) const {
+    QElapsedTimer clock;
+    clock.start();
+    while (!follow_focus()) {
+        if (clock.elapsed() > timeout_ms) return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 void VirtualDisplay::pause(int ms) const {
@@ -167,8 +246,44 @@ bool VirtualDisplay::wait_for_window(const QString& title, int timeout_ms, bool 
         if (clock.elapsed() > timeout_ms) return false;
         pause(20);
     }
-    pause(250);  // and the window has the keyboard, even on a loaded machine
+    if (!settle()) qWarning("the focused window did not answer a ping: %s", qPrintable(window_titles().join(", ")));
     return true;
+}
+
+bool VirtualDisplay::settle() const {
+    follow_focus();
+    const XID target = focused_;
+    if (!target) return false;
+    const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    const Atom ping_atom = XInternAtom(display_, "_NET_WM_PING", False);
+    const long stamp = ++pings_;
+    XEvent ping{};
+    ping.xclient.type = ClientMessage;
+    ping.xclient.window = target;
+    ping.xclient.message_type = protocols;
+    ping.xclient.format = 32;
+    ping.xclient.data.l[0] = static_cast<long>(ping_atom);
+    ping.xclient.data.l[1] = stamp;  // in place of a time stamp, to know the answer by
+    ping.xclient.data.l[2] = static_cast<long>(target);
+    XSendEvent(display_, target, False, NoEventMask, &ping);
+    XSync(display_, False);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20'000) {
+        // The answer is the same message, sent to the root window.
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+                static_cast<Atom>(event.xclient.data.l[0]) == ping_atom && event.xclient.data.l[1] == stamp)
+                return true;
+        }
+        bool there = false;
+        for (const auto& [id, title] : windows()) there = there || id == target;
+        if (!there) return false;
+        QThread::msleep(5);
+    }
+    return false;
 }
 
 void VirtualDisplay::key(const char* name, bool down) const {
@@ -177,16 +292,45 @@ void VirtualDisplay::key(const char* name, bool down) const {
     XSync(display_, False);
 }
 
-void VirtualDisplay::tap(const char* name, bool shift) const { hold(name, 40, shift); }
-
-void VirtualDisplay::hold(const char* name, int ms, bool shift) const {
+void VirtualDisplay::tap(const char* name, bool shift) const {
     follow_focus();
     if (shift) key("Shift_L", true);
     key(name, true);
-    pause(ms);
+    pause(40);  // well within the repeat delay
+    wait_for_focus(kReleaseFocusMs);
     key(name, false);
     if (shift) key("Shift_L", false);
-    pause(60);
+    settle();  // the program has taken the key in
+}
+
+int VirtualDisplay::hold(const char* name, int repeats, bool shift) const {
+    if (!recorder_) return -1;
+    follow_focus();
+    const int code = XKeysymToKeycode(display_, XStringToKeysym(name));
+    if (shift) key("Shift_L", true);
+    recorder_->read(0);
+    const int presses = recorder_->presses.value(code), releases = recorder_->releases.value(code);
+    key(name, true);
+    QElapsedTimer clock;
+    clock.start();
+    bool came = true;
+    while (recorder_->presses.value(code) - presses < 1 + repeats) {
+        if (clock.elapsed() > 20'000) {
+            came = false;
+            break;
+        }
+        recorder_->read(5);
+        follow_focus();  // the press may have opened a window
+    }
+    wait_for_focus(kReleaseFocusMs);
+    key(name, false);
+    if (shift) key("Shift_L", false);
+    // Every repeat before the release is recorded before it.
+    clock.restart();
+    while (recorder_->releases.value(code) == releases && clock.elapsed() < 20'000) recorder_->read(5);
+    settle();  // the program has taken the key in
+    if (!came || recorder_->releases.value(code) == releases) return -1;
+    return recorder_->presses.value(code) - presses - 1;
 }
 
 json::Value plain_word(const std::string& word, int rank) {
@@ -312,8 +456,9 @@ std::vector<std::pair<std::string, bool>> RealProgram::answers(const QString& da
         for (const json::Value& entry : log.items())
             out.emplace_back(entry.find("word_data")->find("word")->text(), entry.find("correct")->as_bool());
     } catch (const json::ParseError&) {
-        // Read while being replaced cannot happen (the file is renamed into
-        // place whole); a log that does not parse shows as empty.
+        // The program appends an answer in place, over the log's closing
+        // bracket: read while that write is under way, the log does not
+        // parse, and shows as empty until it is done.
     }
     return out;
 }
@@ -333,7 +478,7 @@ long long RealProgram::progress() const {
 }
 
 QStringList RealProgram::temporary_files() const {
-    return QDir(work_dir() + QStringLiteral("/Kelvarin")).entryList({QStringLiteral("*.tmp-*")}, QDir::Files);
+    return leftover_temp_files(work_dir() + QStringLiteral("/Kelvarin"));
 }
 
 }  // namespace kelvarin::testing

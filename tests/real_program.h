@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -27,7 +28,9 @@ inline constexpr int SKIP_STATUS = 77;
 bool xvfb_installed();
 
 // An Xvfb server on the first free display, with the keyboard's auto-repeat
-// on, and a connection to it. Ends the server when it goes.
+// on, and a connection to it that also counts every key press the server
+// generates (through the RECORD extension), the repeats of a held key among
+// them. Ends the server when it goes.
 class VirtualDisplay {
 public:
     // Server-side auto-repeat: the first repeat after this many ms, then one
@@ -44,30 +47,47 @@ public:
     XID window(const QString& title) const;
     QStringList window_titles() const;
     // Waits up to `timeout_ms` for a window with this title to be viewable
-    // (or, with `shown` false, for none to be); whether it came to pass.
+    // (or, with `shown` false, for none to be), then until the program has
+    // taken in the keyboard focus (see settle()); whether the window came (or
+    // went).
     bool wait_for_window(const QString& title, int timeout_ms = 20'000, bool shown = true) const;
 
     // Real key events, by X key name ("space", "Return", "KP_Enter", "o",
     // "Left", "Tab", …); `shift` holds Shift around the key.
     void tap(const char* key, bool shift = false) const;
-    // Pressed, held for `ms` while the server repeats it, released.
-    void hold(const char* key, int ms, bool shift = false) const;
+    // Pressed and held until the server has repeated it `repeats` times,
+    // then released: the number of repeats the server generated before the
+    // release (`repeats`, or one or two more on a loaded machine), or -1 when
+    // they stopped coming (20 s) or the server records no key events.
+    int hold(const char* key, int repeats, bool shift = false) const;
     // Waits, giving the keyboard to windows as they come and go.
     void pause(int ms) const;
     // One key event alone, sent now (the program acts on the press).
     void key(const char* name, bool down) const;
+    // Waits until the program owning the focused window has handled every
+    // event sent to it so far, the focus among them: it answers a
+    // _NET_WM_PING (as it would a window manager's) once it gets to it.
+    // Whether it answered before the window went or 20 s passed.
+    bool settle() const;
 
 private:
     std::vector<std::pair<XID, QString>> windows() const;  // bottom to top
     // There is no window manager: the keyboard goes to the window that
     // appeared last, or to the topmost one when the focused one is gone.
-    void follow_focus() const;
+    // Whether a window has the keyboard.
+    bool follow_focus() const;
+    // Waits up to `timeout_ms` for a window to have the keyboard; whether one does.
+    bool wait_for_focus(int timeout_ms) const;
+    // The RECORD connection, its context and the key events counted.
+    struct Recorder;
 
     pid_t server_ = -1;
     int number_ = -1;
     Display* display_ = nullptr;
     mutable QSet<XID> known_;
     mutable XID focused_ = 0;
+    mutable long pings_ = 0;
+    std::unique_ptr<Recorder> recorder_;
 };
 
 // One word of a test word list, with nothing to reveal but its meaning.

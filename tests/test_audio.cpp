@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <SDL_mixer.h>
+
 using namespace kelvarin;
 using namespace kelvarin::testing;
 
@@ -42,9 +44,9 @@ private slots:
     void wavHeaderDescribesThePcm();
     void buttonFollowsTheWordsStates();
     void pressFollowsTheSchedule();
-    void secondPressRestartsTheBlink();
+    void secondPressWhilePlaying_data();
+    void secondPressWhilePlaying();
     void failedPressWhileIdleLeavesNothingRunning();
-    void failedPressWhilePlayingLetsTheClipGoOn();
     void noSoundDeviceIsToldBeforeAnySynthesis();
     void timersRunByThemselves();
     void closingTheWindowStopsItsTimers();
@@ -166,7 +168,26 @@ void TestAudio::pressFollowsTheSchedule() {
     QVERIFY(dialogs->shown.isEmpty());
 }
 
-void TestAudio::secondPressRestartsTheBlink() {
+void TestAudio::secondPressWhilePlaying_data() {
+    QTest::addColumn<QString>("failure");   // what the engine says on the second press, if it fails
+    QTest::addColumn<int>("plays");         // clips the player was given
+    QTest::addColumn<QStringList>("told");  // the error dialogs' texts
+    QTest::addColumn<QString>("colour");    // the status line's colour right after
+    QTest::addColumn<int>("end_checks");    // chains of end checks running
+    // A second clip restarts the blink from gray; each press has its own
+    // chain of end checks.
+    QTest::newRow("played: the blink restarts") << QString() << 2 << QStringList{} << "gray" << 2;
+    // A failed press leaves the clip playing and its blink where it was.
+    QTest::newRow("failed: the clip goes on")
+        << "busy" << 1 << QStringList{"音声の再生に失敗しました。\nbusy"} << "green" << 1;
+}
+
+void TestAudio::secondPressWhilePlaying() {
+    QFETCH(QString, failure);
+    QFETCH(int, plays);
+    QFETCH(QStringList, told);
+    QFETCH(QString, colour);
+    QFETCH(int, end_checks);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     ScopedFakeAudio audio;
@@ -174,15 +195,22 @@ void TestAudio::secondPressRestartsTheBlink() {
     button_of(quiz, "play_audio_btn")->click();
     quiz->animate_audio_status();
     QCOMPARE(label_of(quiz, "audio_status_label")->colors().foreground, QStringLiteral("green"));
+
+    audio.engine->failure = failure;
     button_of(quiz, "play_audio_btn")->click();
-    QCOMPARE(audio.player->plays, 2);
-    QCOMPARE(label_of(quiz, "audio_status_label")->colors().foreground, QStringLiteral("gray"));
+    QCOMPARE(audio.player->plays, plays);
+    QStringList texts;
+    for (const RecordedDialog& d : dialogs->shown) texts << d.text;
+    QCOMPARE(texts, told);
+    QVERIFY(audio.player->playing);
+    QCOMPARE(label_of(quiz, "audio_status_label")->text(), PLAYING_TEXT);
+    QCOMPARE(label_of(quiz, "audio_status_label")->colors().foreground, colour);
     QVERIFY(speech_of(quiz)->blinking());
     const auto blink_timers = speech_of(quiz)->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
     int active_blinks = 0;
     for (QTimer* t : blink_timers) active_blinks += t->isActive() && t->objectName() != "end_check";
     QCOMPARE(active_blinks, 1);
-    QCOMPARE(speech_of(quiz)->pending_end_checks(), 2);  // each press has its own chain
+    QCOMPARE(speech_of(quiz)->pending_end_checks(), end_checks);
 }
 
 void TestAudio::failedPressWhileIdleLeavesNothingRunning() {
@@ -206,24 +234,6 @@ void TestAudio::failedPressWhileIdleLeavesNothingRunning() {
     QCOMPARE(dialogs->shown.size(), 2);
     QCOMPARE(dialogs->shown[1].text, QStringLiteral("音声の再生に失敗しました。\nUnrecognized audio format"));
     QVERIFY(!speech_of(quiz)->blinking());
-}
-
-void TestAudio::failedPressWhilePlayingLetsTheClipGoOn() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    ScopedFakeAudio audio;
-    QuizApp* quiz = quiz_with_answer_shown();
-    button_of(quiz, "play_audio_btn")->click();
-    quiz->animate_audio_status();
-    audio.engine->failure = QStringLiteral("busy");
-    button_of(quiz, "play_audio_btn")->click();
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(audio.player->plays, 1);
-    QVERIFY(audio.player->playing);
-    QCOMPARE(label_of(quiz, "audio_status_label")->text(), PLAYING_TEXT);
-    QCOMPARE(label_of(quiz, "audio_status_label")->colors().foreground, QStringLiteral("green"));  // not restarted
-    QVERIFY(speech_of(quiz)->blinking());
-    QCOMPARE(speech_of(quiz)->pending_end_checks(), 1);
 }
 
 void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
@@ -273,10 +283,17 @@ void TestAudio::closingTheWindowStopsItsTimers() {
     button_of(quiz, "exit_btn")->click();
     flush_deletes();
     QVERIFY(speech.isNull());
-    const int questions = audio.player->questions;
-    QTest::qWait(1300);  // past the first end check and two blink steps
-    QCOMPARE(audio.player->questions, questions);
     QVERIFY(audio.player->playing);  // leaving does not stop the speech
+
+    // A window opened after it speaks, its clip ending at once: its one end
+    // check falls due later than the closed window's first end check and blink
+    // steps would have, and it alone asks the player.
+    QuizApp* witness = quiz_with_answer_shown();
+    button_of(witness, "play_audio_btn")->click();
+    audio.player->playing = false;
+    const int questions = audio.player->questions;
+    QTRY_VERIFY_WITH_TIMEOUT(!speech_of(witness)->blinking() && speech_of(witness)->pending_end_checks() == 0, 5000);
+    QCOMPARE(audio.player->questions, questions + 1);
 }
 
 void TestAudio::switchingLeavesTheNewStatusLineEmpty() {
@@ -305,8 +322,33 @@ void TestAudio::flitePlaysThroughSdlMixer() {
     const AudioClip clip = engine.synthesize(
         QStringLiteral("apply. Derivatives: application, applicant, applicable. Example: She decided to apply for a "
                        "scholarship to study abroad."));
-    QVERIFY(clip.size() > 44 + 16000 * 2);  // more than a second of 16 kHz mono
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(clip.data()), 4), QByteArray("RIFF"));
+    // A whole 16-bit PCM WAVE file: its header agrees with its length, and
+    // it lasts as long as the sentence takes to say.
+    const QByteArray wav(reinterpret_cast<const char*>(clip.data()), static_cast<qsizetype>(clip.size()));
+    QVERIFY2(wav.size() > 44, qPrintable(QStringLiteral("%1 bytes").arg(wav.size())));
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+    QCOMPARE(wav.left(4), QByteArray("RIFF"));
+    QCOMPARE(u32(4), quint32(wav.size() - 8));
+    QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
+    QCOMPARE(u32(16), quint32(16));  // the format chunk's length
+    QCOMPARE(u16(20), quint16(1));   // PCM
+    const quint16 channels = u16(22);
+    const quint32 rate = u32(24);
+    QCOMPARE(channels, quint16(1));
+    QVERIFY2(rate >= 8000 && rate <= 48000, qPrintable(QString::number(rate)));
+    QCOMPARE(u32(28), rate * channels * 2);    // bytes per second
+    QCOMPARE(u16(32), quint16(channels * 2));  // bytes per frame
+    QCOMPARE(u16(34), quint16(16));            // bits per sample
+    QCOMPARE(wav.mid(36, 4), QByteArray("data"));
+    QCOMPARE(u32(40), quint32(wav.size() - 44));
+    const double seconds = double(wav.size() - 44) / (rate * channels * 2);
+    QVERIFY2(seconds > 3 && seconds < 20, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+    int loudest = 0;
+    for (qsizetype at = 44; at + 1 < wav.size(); at += 2)
+        loudest = std::max(loudest, std::abs(int(qFromLittleEndian<qint16>(wav.constData() + at))));
+    QVERIFY2(loudest > 3000, qPrintable(QStringLiteral("the loudest sample is %1").arg(loudest)));
+
     SdlMixerPlayer player;
     const std::string error = player.open();
     QVERIFY2(error.empty(), error.c_str());
@@ -314,11 +356,13 @@ void TestAudio::flitePlaysThroughSdlMixer() {
     QVERIFY(player.is_playing());
     // A clip that is not audio is refused with the library's message, and the
     // clip already playing goes on.
+    const QByteArray garbage = QByteArray("this is not audio; ").repeated(4);
     try {
-        player.play(AudioClip{'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
+        player.play(AudioClip(garbage.begin(), garbage.end()));
         QFAIL("garbage was accepted as audio");
     } catch (const AudioError& e) {
-        QVERIFY(std::string(e.what()).size() > 0);
+        QVERIFY(std::string(e.what()) != "");
+        QCOMPARE(std::string(e.what()), std::string(Mix_GetError()));
     }
     QVERIFY(player.is_playing());
 }

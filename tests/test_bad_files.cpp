@@ -12,6 +12,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
@@ -55,7 +56,51 @@ QString path_of(const QString& kind) {
     return kind == "progress" ? kProgressFile : kResultsFile;
 }
 
-QStringList leftover_temp_files() { return QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files); }
+// Every bad form a data file can take.
+const QStringList kBadForms{"missing", "empty", "byte-order mark", "invalid utf-8", "not json", "wrong top-level type",
+                            "fields of the wrong type", "30-digit number", "400-digit number", "nesting 100,000 deep",
+                            "50 MB string", "folder", "no read permission"};
+
+// One row per bad form, with whether the reader still takes the file as it
+// would a good one.
+void add_bad_form_rows(const QStringList& usable_forms) {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("usable");
+    for (const QString& form : kBadForms) QTest::newRow(qPrintable(form)) << form << usable_forms.contains(form);
+}
+
+// A data file of the working directory put in a bad form (the data folder
+// made first), and whether it is still as it was put.
+class BadFile {
+public:
+    BadFile(const QString& kind, const QString& form) : path_(path_of(kind)), form_(form) {
+        QDir().mkpath("Kelvarin");
+        if (form == "folder") {
+            QDir().mkpath(path_ + "/inside");
+        } else if (form == "no read permission") {
+            stored_ = "[]";
+            write_bytes(path_, stored_);
+            QFile::setPermissions(path_, QFileDevice::WriteOwner);
+        } else if (form != "missing") {
+            stored_ = bad_content(kind, form);
+            write_bytes(path_, stored_);
+        }
+    }
+    const QString& path() const { return path_; }
+    const QByteArray& stored() const { return stored_; }
+    // Makes an unreadable file readable again to compare it.
+    bool unchanged() const {
+        if (form_ == "folder") return QFileInfo(path_ + "/inside").isDir();
+        if (form_ == "missing") return !QFileInfo::exists(path_);
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return read_bytes(path_) == stored_;
+    }
+
+private:
+    QString path_;
+    QString form_;
+    QByteArray stored_;
+};
 
 // Lowers the largest file this process may write, as a full disk would.
 class ScopedFileSizeLimit {
@@ -85,8 +130,12 @@ private slots:
     void initTestCase() { install_process_log(); }
     void cleanup() { close_all_windows(); }
 
-    void everyFileEveryBadForm_data();
-    void everyFileEveryBadForm();
+    void wordListInEveryBadForm_data();
+    void wordListInEveryBadForm();
+    void progressInEveryBadForm_data();
+    void progressInEveryBadForm();
+    void resultsLogInEveryBadForm_data();
+    void resultsLogInEveryBadForm();
     void fullDiskFailsTheAppendCleanly();
     void failedSaveKeepsTheAnswerOpen_data();
     void failedSaveKeepsTheAnswerOpen();
@@ -96,95 +145,97 @@ private slots:
     void readOnlyFolderFailsCleanly();
 };
 
-void TestBadFiles::everyFileEveryBadForm_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("form");
-    QTest::addColumn<bool>("usable");  // read as a good file would be
-    const QStringList forms{"missing", "empty", "byte-order mark", "invalid utf-8", "not json", "wrong top-level type",
-                            "fields of the wrong type", "30-digit number", "400-digit number", "nesting 100,000 deep",
-                            "50 MB string", "folder", "no read permission"};
-    // Which forms each reader still takes: the word list and the log are not
-    // validated beyond JSON; the progress index must be a whole number.
-    const QStringList words_ok{"fields of the wrong type", "30-digit number", "400-digit number", "50 MB string"};
-    const QStringList log_ok{"missing", "fields of the wrong type", "30-digit number", "400-digit number", "50 MB string"};
-    for (const QString& kind : {QStringLiteral("words"), QStringLiteral("progress"), QStringLiteral("results")})
-        for (const QString& form : forms) {
-            const bool usable = kind == "words" ? words_ok.contains(form)
-                                : kind == "results" ? log_ok.contains(form)
-                                                    : form == "missing";
-            QTest::addRow("%s, %s", qPrintable(kind), qPrintable(form)) << kind << form << usable;
-        }
+// The word list is not validated beyond JSON: a record of any shape is shown.
+void TestBadFiles::wordListInEveryBadForm_data() {
+    add_bad_form_rows({"fields of the wrong type", "30-digit number", "400-digit number", "50 MB string"});
 }
 
-void TestBadFiles::everyFileEveryBadForm() {
-    QFETCH(QString, kind);
+void TestBadFiles::wordListInEveryBadForm() {
     QFETCH(QString, form);
     QFETCH(bool, usable);
     if (form == "no read permission" && ::geteuid() == 0) QSKIP("file permissions do not bind root");
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    QDir().mkpath("Kelvarin");
-    const QString path = path_of(kind);
-    QByteArray stored;
-    if (form == "folder") {
-        QDir().mkpath(path + "/inside");
-    } else if (form == "no read permission") {
-        stored = "[]";
-        write_bytes(path, stored);
-        QFile::setPermissions(path, QFileDevice::WriteOwner);
-    } else if (form != "missing") {
-        stored = bad_content(kind, form);
-        write_bytes(path, stored);
-    }
-    const auto unchanged = [&] {
-        if (form == "folder") return QFileInfo(path + "/inside").isDir();
-        if (form == "missing") return true;
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return read_bytes(path) == stored;
-    };
+    const BadFile file(QStringLiteral("words"), form);
 
     StderrCapture err;
-    if (kind == "words") {
-        const WordList words = load_words();
-        QCOMPARE(!words.empty(), usable);
-        QCOMPARE(dialogs->shown.isEmpty(), usable);
-        if (!usable) QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-        if (usable) {
-            // The window shows whatever the record holds.
-            QuizApp* quiz = open_quiz(words);
-            button_of(quiz, "show_answer_btn")->click();
-            QVERIFY(label_of(quiz, "question_label")->text().startsWith("Q1: "));
-        }
-        QVERIFY(err.text().startsWith("ERROR:root:") != usable);
-    } else if (kind == "progress") {
-        QCOMPARE(load_progress(), 0LL);
-        QCOMPARE(err.text().startsWith("WARNING:root:"), !usable && form != "missing");
-    } else {
-        const WordRecord record = json::parse(R"({"word": "new"})");
-        bool appended = true;
-        try {
-            save_result(record, false);
-        } catch (const FileError&) {
-            appended = false;
-        }
-        QCOMPARE(appended, usable);
-        if (!appended) {
-            // Neither the review nor the chart make anything of it. Asked
-            // before unchanged(), which makes an unreadable file readable.
-            QVERIFY(load_recent_incorrect_words().empty());
-            QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
-            QVERIFY(unchanged());
-            QVERIFY(leftover_temp_files().isEmpty());
-        } else {
-            // The new answer stands last, and the old entries as they were.
-            const WordList review = load_recent_incorrect_words();
-            QVERIFY(!review.empty());
-            QCOMPARE(review[0], record);
-            if (form != "missing") QVERIFY(read_bytes(path).size() > stored.size());
-        }
-        return;
+    const WordList words = load_words();
+    QCOMPARE(words.size(), usable ? std::size_t{1} : std::size_t{0});
+    QStringList titles;
+    for (const RecordedDialog& d : dialogs->shown) titles << d.kind + " " + d.title;
+    QCOMPARE(titles, usable ? QStringList{} : QStringList{"error エラー"});
+    if (usable) {
+        // The window shows whatever the record holds.
+        QuizApp* quiz = open_quiz(words);
+        button_of(quiz, "show_answer_btn")->click();
+        QVERIFY(label_of(quiz, "question_label")->text().startsWith("Q1: "));
+        QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
     }
-    QVERIFY(unchanged());
+    QCOMPARE(err.text().startsWith("ERROR:root:"), !usable);
+    QVERIFY(file.unchanged());
+}
+
+// A progress file is read only when its index is a whole number: any bad
+// form starts from the first word, with a warning when there was a file.
+void TestBadFiles::progressInEveryBadForm_data() { add_bad_form_rows({"missing"}); }
+
+void TestBadFiles::progressInEveryBadForm() {
+    QFETCH(QString, form);
+    QFETCH(bool, usable);
+    if (form == "no read permission" && ::geteuid() == 0) QSKIP("file permissions do not bind root");
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const BadFile file(QStringLiteral("progress"), form);
+
+    StderrCapture err;
+    QCOMPARE(load_progress(), 0LL);
+    QCOMPARE(err.text().startsWith("WARNING:root:"), !usable);
+    QVERIFY(dialogs->shown.isEmpty());
+    QVERIFY(file.unchanged());
+}
+
+// The results log is not validated beyond JSON either: an answer is appended
+// to any array, and a log that is no array is never replaced.
+void TestBadFiles::resultsLogInEveryBadForm_data() {
+    add_bad_form_rows({"missing", "fields of the wrong type", "30-digit number", "400-digit number", "50 MB string"});
+}
+
+void TestBadFiles::resultsLogInEveryBadForm() {
+    QFETCH(QString, form);
+    QFETCH(bool, usable);
+    if (form == "no read permission" && ::geteuid() == 0) QSKIP("file permissions do not bind root");
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const BadFile file(QStringLiteral("results"), form);
+
+    const WordRecord record = json::parse(R"({"word": "new"})");
+    bool appended = true;
+    try {
+        save_result(record, false);
+    } catch (const FileError&) {
+        appended = false;
+    }
+    QCOMPARE(appended, usable);
+    if (!appended) {
+        // Neither the review nor the chart make anything of it. Asked
+        // before unchanged(), which makes an unreadable file readable.
+        QVERIFY(load_recent_incorrect_words().empty());
+        QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
+        QVERIFY(file.unchanged());
+        QVERIFY(leftover_temp_files().isEmpty());
+    } else {
+        // The new answer stands last, and the old entries as they were.
+        const WordList review = load_recent_incorrect_words();
+        QVERIFY(!review.empty());
+        QCOMPARE(review[0], record);
+        const std::vector<json::Value> now = json::parse(read_bytes(file.path()).toStdString()).items();
+        const std::vector<json::Value> before =
+            form == "missing" ? std::vector<json::Value>{} : json::parse(file.stored().toStdString()).items();
+        QCOMPARE(now.size(), before.size() + 1);
+        QVERIFY(std::equal(before.begin(), before.end(), now.begin()));
+        QCOMPARE(*now.back().find("word_data"), record);
+    }
+    QVERIFY(dialogs->shown.isEmpty());
 }
 
 void TestBadFiles::fullDiskFailsTheAppendCleanly() {
@@ -231,7 +282,7 @@ void TestBadFiles::damagedRollbackRecordIsToldAtTheMark() {
         // The log reads whole: the record is stale, moved aside, and the answer saved.
         QVERIFY(dialogs->shown.isEmpty());
         QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
-        QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{2});
+        QCOMPARE(log_size(), std::size_t{2});
         QVERIFY(!QFileInfo::exists(record));
         QCOMPARE(QDir("Kelvarin").entryList({"quiz_results.json.rollback.stale-*"}).size(), 1);
         return;
@@ -318,10 +369,10 @@ void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
 
     // Once the learner has room or a repaired file, the same answer goes through.
     if (fault == "unreadable log") write_bytes(kResultsFile, "[]");
-    const std::size_t entries = json::parse(read_bytes(kResultsFile).toStdString()).items().size();
+    const std::size_t entries = log_size();
     button_of(app, "correct_btn")->click();
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));
-    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), entries + 1);
+    QCOMPARE(log_size(), entries + 1);
     QCOMPARE(dialogs->shown.size(), 1);
 }
 

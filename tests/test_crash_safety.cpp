@@ -116,7 +116,7 @@ void TestCrashSafety::killsLoseNothing() {
             if (line.startsWith("P ")) last_progress = line.mid(2).toLongLong();
         }
         confirmed_total += last_result - (next - 1);
-        mid_write += !QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files).isEmpty();
+        mid_write += !leftover_temp_files().isEmpty();
         mid_in_place += QFileInfo::exists(kResultsRollbackFile);
         mid_undo += had_record && last_result == next - 1;
 
@@ -165,7 +165,7 @@ void TestCrashSafety::killsLoseNothing() {
     // again after a progress save cut short.
     const auto left_after = [](const std::function<void()>& save) {
         save();
-        return QDir("Kelvarin").entryList({"*.tmp-*"}, QDir::Files);
+        return leftover_temp_files();
     };
     QStringList left = left_after([] { save_result(json::parse(R"({"word": "after"})"), true); });
     QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));

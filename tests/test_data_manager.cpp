@@ -24,10 +24,6 @@ WordRecord record(const char* json_text) { return json::parse(json_text); }
 
 json::Value read_log() { return json::parse(read_bytes(kResultsFile).toStdString()); }
 
-QStringList leftover_temp_files() {
-    return QDir(QString::fromStdString(DATA_FOLDER)).entryList({"*.tmp-*"}, QDir::Files | QDir::Hidden);
-}
-
 }  // namespace
 
 class TestDataManager : public QObject {

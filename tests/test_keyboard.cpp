@@ -23,11 +23,6 @@ using namespace kelvarin::testing;
 
 namespace {
 
-
-std::size_t log_size() {
-    return QFileInfo::exists(kResultsFile) ? json::parse(read_bytes(kResultsFile).toStdString()).items().size() : 0;
-}
-
 QString state_of(const BaseQuizApp& app) {
     const QString s = frame_state(app);
     if (s == "S---") return "presented";
@@ -46,12 +41,6 @@ void key_event(QWidget* window, QEvent::Type type, int k, bool auto_repeat = fal
         window->windowHandle(), time, type, k, Qt::NoModifier, QString(), auto_repeat);
 }
 
-// A tap: pressed and released.
-void key(QWidget* window, int k) {
-    key_event(window, QEvent::KeyPress, k);
-    key_event(window, QEvent::KeyRelease, k);
-}
-
 // The window under test, opened on a word list with one mistake to review.
 BaseQuizApp* open_window(bool review) {
     QuizApp* quiz = quiz_with_mistakes(4, {1});
@@ -66,6 +55,54 @@ void bring_to(BaseQuizApp& app, const QString& state) {
     if (state != "presented") button_of(&app, "show_answer_btn")->click();
     if (state == "answered") button_of(&app, "incorrect_btn")->click();  // a review keeps a missed word
 }
+
+// The verdicts of the log's entries from `first` on, "right" or "wrong".
+QStringList verdicts_from(std::size_t first) {
+    QStringList out;
+    if (!QFileInfo::exists(kResultsFile)) return out;
+    const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
+    for (std::size_t i = first; i < log.items().size(); ++i)
+        out << (log.items()[i].find("correct")->as_bool() ? "right" : "wrong");
+    return out;
+}
+
+// How a key reaches the window: tapped, or held down, its repeats arriving in
+// one of the ways the window system delivers them.
+enum class Press {
+    Tap,          // pressed and released
+    AutoRepeat,   // held: repeats marked as such, each a release and a press
+    SplitRepeat,  // held: a repeat that looks like a real release and press (X11
+                  // can deliver one so), both at the same server time
+    NoRelease,    // held: further presses with no release between
+};
+
+// A press of `k`, then, when held, six repeats the given way, then the release.
+void press_key(QWidget* window, int k, Press how) {
+    key_event(window, QEvent::KeyPress, k);
+    for (int i = 0; how != Press::Tap && i < 6; ++i) {
+        switch (how) {
+        case Press::Tap:
+            break;
+        case Press::AutoRepeat:
+            key_event(window, QEvent::KeyRelease, k, true);
+            key_event(window, QEvent::KeyPress, k, true);
+            break;
+        case Press::SplitRepeat: {
+            const quint64 now = key_clock += 40;
+            key_event(window, QEvent::KeyRelease, k, false, now);
+            key_event(window, QEvent::KeyPress, k, false, now);
+            break;
+        }
+        case Press::NoRelease:
+            key_event(window, QEvent::KeyPress, k);
+            break;
+        }
+    }
+    key_event(window, QEvent::KeyRelease, k);
+}
+
+// A tap: pressed and released.
+void key(QWidget* window, int k) { press_key(window, k, Press::Tap); }
 
 }  // namespace
 
@@ -83,8 +120,6 @@ private slots:
 
     void keysPressTheEnabledButton_data();
     void keysPressTheEnabledButton();
-    void heldKeysActOnce_data();
-    void heldKeysActOnce();
     void releasedKeysActAgain();
     void heldKeyDoesNotActInTheNextWindow();
     void keysInTheChartWindowLeaveTheQuizAlone();
@@ -101,86 +136,9 @@ void TestKeyboard::keysPressTheEnabledButton_data() {
     QTest::addColumn<bool>("review");
     QTest::addColumn<QString>("state");
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("press");
     QTest::addColumn<QString>("after");
-    QTest::addColumn<int>("logged");  // entries appended: 0, or 1 right (+1) / wrong (-1)
-    QTest::addColumn<bool>("speaks");
-    struct Row {
-        const char* name;
-        const char* state;
-        int key;
-        const char* after;
-        int logged;
-        bool speaks;
-    };
-    const Row rows[] = {
-        {"presented, Space reveals", "presented", Qt::Key_Space, "revealed", 0, false},
-        {"presented, Enter reveals", "presented", Qt::Key_Return, "revealed", 0, false},
-        {"presented, keypad Enter reveals", "presented", Qt::Key_Enter, "revealed", 0, false},
-        {"presented, O does nothing", "presented", Qt::Key_O, "presented", 0, false},
-        {"presented, X does nothing", "presented", Qt::Key_X, "presented", 0, false},
-        {"presented, S does nothing", "presented", Qt::Key_S, "presented", 0, false},
-        {"revealed, Space does nothing", "revealed", Qt::Key_Space, "revealed", 0, false},
-        {"revealed, O marks right", "revealed", Qt::Key_O, "answered", 1, false},
-        {"revealed, Left marks right", "revealed", Qt::Key_Left, "answered", 1, false},
-        {"revealed, X marks wrong", "revealed", Qt::Key_X, "answered", -1, false},
-        {"revealed, Right marks wrong", "revealed", Qt::Key_Right, "answered", -1, false},
-        {"revealed, S speaks", "revealed", Qt::Key_S, "revealed", 0, true},
-        {"answered, Space moves on", "answered", Qt::Key_Space, "presented", 0, false},
-        {"answered, Enter moves on", "answered", Qt::Key_Return, "presented", 0, false},
-        {"answered, O does nothing", "answered", Qt::Key_O, "answered", 0, false},
-        {"answered, X does nothing", "answered", Qt::Key_X, "answered", 0, false},
-        {"answered, S speaks", "answered", Qt::Key_S, "answered", 0, true},
-    };
-    for (bool review : {false, true})
-        for (const Row& r : rows)
-            QTest::addRow("%s: %s", review ? "review" : "normal", r.name)
-                << review << QString(r.state) << r.key << QString(r.after) << r.logged << r.speaks;
-}
-
-void TestKeyboard::keysPressTheEnabledButton() {
-    QFETCH(bool, review);
-    QFETCH(QString, state);
-    QFETCH(int, key);
-    QFETCH(QString, after);
-    QFETCH(int, logged);
-    QFETCH(bool, speaks);
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    BaseQuizApp* app = open_window(review);
-    QVERIFY(app);
-    bring_to(*app, state);
-    const std::size_t entries = log_size();
-    const qsizetype spoken_before = audio_->engine->texts.size();
-    const QString word_before = label_of(app, "question_label")->text();
-
-    ::key(app->root(), key);
-
-    QCOMPARE(state_of(*app), after);
-    QCOMPARE(log_size(), entries + (logged ? 1 : 0));
-    if (logged) {
-        const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
-        QCOMPARE(log.items().back().find("correct")->as_bool(), logged > 0);
-    }
-    QCOMPARE(audio_->engine->texts.size() - spoken_before, speaks ? 1 : 0);
-    if (after == "presented" && state == "answered") QVERIFY(label_of(app, "question_label")->text() != word_before);
-    QVERIFY(dialogs->shown.isEmpty());
-}
-
-// How a key held down reaches the program after its first press.
-enum class Hold {
-    AutoRepeat,   // repeats marked as such, each a release and a press
-    SplitRepeat,  // a repeat that looks like a real release and press (X11 can
-                  // deliver one so), both at the same server time
-    NoRelease,    // further presses with no release between
-};
-
-void TestKeyboard::heldKeysActOnce_data() {
-    QTest::addColumn<bool>("review");
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("hold");
-    QTest::addColumn<QString>("after");
-    QTest::addColumn<int>("logged");  // entries appended: 0, or 1 right (+1) / wrong (-1)
+    QTest::addColumn<QStringList>("logged");  // the verdicts appended to the log
     QTest::addColumn<bool>("speaks");
     QTest::addColumn<QString>("focus");  // the focused button's text afterwards
     struct Row {
@@ -188,41 +146,52 @@ void TestKeyboard::heldKeysActOnce_data() {
         const char* state;
         int key;
         const char* after;
-        int logged;
+        const char* logged;  // "right", "wrong" or nothing
         bool speaks;
         const char* focus;
     };
+    const char* const next = "🌱 次の問題へ";
     const Row rows[] = {
-        {"presented, Space reveals", "presented", Qt::Key_Space, "revealed", 0, false, "正解"},
-        {"presented, Enter reveals", "presented", Qt::Key_Return, "revealed", 0, false, "正解"},
-        {"revealed, O marks right", "revealed", Qt::Key_O, "answered", 1, false, "🌱 次の問題へ"},
-        {"revealed, Left marks right", "revealed", Qt::Key_Left, "answered", 1, false, "🌱 次の問題へ"},
-        {"revealed, X marks wrong", "revealed", Qt::Key_X, "answered", -1, false, "🌱 次の問題へ"},
-        {"revealed, Right marks wrong", "revealed", Qt::Key_Right, "answered", -1, false, "🌱 次の問題へ"},
-        {"revealed, S speaks", "revealed", Qt::Key_S, "revealed", 0, true, "正解"},
-        {"answered, Space moves on", "answered", Qt::Key_Space, "presented", 0, false, "答えを見る"},
-        {"answered, Enter moves on", "answered", Qt::Key_Return, "presented", 0, false, "答えを見る"},
-        {"answered, keypad Enter moves on", "answered", Qt::Key_Enter, "presented", 0, false, "答えを見る"},
-        {"answered, S speaks", "answered", Qt::Key_S, "answered", 0, true, "🌱 次の問題へ"},
-        {"presented, Tab moves one button on", "presented", Qt::Key_Tab, "presented", 0, false, "終了"},
+        {"presented, Space reveals", "presented", Qt::Key_Space, "revealed", "", false, "正解"},
+        {"presented, Enter reveals", "presented", Qt::Key_Return, "revealed", "", false, "正解"},
+        {"presented, keypad Enter reveals", "presented", Qt::Key_Enter, "revealed", "", false, "正解"},
+        {"presented, O does nothing", "presented", Qt::Key_O, "presented", "", false, "答えを見る"},
+        {"presented, X does nothing", "presented", Qt::Key_X, "presented", "", false, "答えを見る"},
+        {"presented, S does nothing", "presented", Qt::Key_S, "presented", "", false, "答えを見る"},
+        {"presented, Tab moves one button on", "presented", Qt::Key_Tab, "presented", "", false, "終了"},
+        {"revealed, Space does nothing", "revealed", Qt::Key_Space, "revealed", "", false, "正解"},
+        {"revealed, O marks right", "revealed", Qt::Key_O, "answered", "right", false, next},
+        {"revealed, Left marks right", "revealed", Qt::Key_Left, "answered", "right", false, next},
+        {"revealed, X marks wrong", "revealed", Qt::Key_X, "answered", "wrong", false, next},
+        {"revealed, Right marks wrong", "revealed", Qt::Key_Right, "answered", "wrong", false, next},
+        {"revealed, S speaks", "revealed", Qt::Key_S, "revealed", "", true, "正解"},
+        {"answered, Space moves on", "answered", Qt::Key_Space, "presented", "", false, "答えを見る"},
+        {"answered, Enter moves on", "answered", Qt::Key_Return, "presented", "", false, "答えを見る"},
+        {"answered, keypad Enter moves on", "answered", Qt::Key_Enter, "presented", "", false, "答えを見る"},
+        {"answered, O does nothing", "answered", Qt::Key_O, "answered", "", false, next},
+        {"answered, X does nothing", "answered", Qt::Key_X, "answered", "", false, next},
+        {"answered, S speaks", "answered", Qt::Key_S, "answered", "", true, next},
     };
-    const std::pair<Hold, const char*> holds[] = {
-        {Hold::AutoRepeat, "auto-repeat"}, {Hold::SplitRepeat, "split repeat"}, {Hold::NoRelease, "no release"}};
+    const std::pair<Press, const char*> presses[] = {{Press::Tap, "tap"},
+                                                     {Press::AutoRepeat, "held, auto-repeat"},
+                                                     {Press::SplitRepeat, "held, split repeat"},
+                                                     {Press::NoRelease, "held, no release"}};
     for (bool review : {false, true})
         for (const Row& r : rows)
-            for (const auto& [hold, hold_name] : holds)
-                QTest::addRow("%s: %s, %s", review ? "review" : "normal", r.name, hold_name)
-                    << review << QString(r.state) << r.key << static_cast<int>(hold) << QString(r.after) << r.logged
-                    << r.speaks << QString::fromUtf8(r.focus);
+            for (const auto& [press, press_name] : presses)
+                QTest::addRow("%s: %s, %s", review ? "review" : "normal", r.name, press_name)
+                    << review << QString(r.state) << r.key << static_cast<int>(press) << QString(r.after)
+                    << (*r.logged ? QStringList{r.logged} : QStringList{}) << r.speaks << QString::fromUtf8(r.focus);
 }
 
-void TestKeyboard::heldKeysActOnce() {
+// A key acts once, on the button its state enables, however long it is held.
+void TestKeyboard::keysPressTheEnabledButton() {
     QFETCH(bool, review);
     QFETCH(QString, state);
     QFETCH(int, key);
-    QFETCH(int, hold);
+    QFETCH(int, press);
     QFETCH(QString, after);
-    QFETCH(int, logged);
+    QFETCH(QStringList, logged);
     QFETCH(bool, speaks);
     QFETCH(QString, focus);
     ScopedWorkDir dir;
@@ -232,33 +201,19 @@ void TestKeyboard::heldKeysActOnce() {
     bring_to(*app, state);
     const std::size_t entries = log_size();
     const qsizetype spoken_before = audio_->engine->texts.size();
+    const QString word_before = label_of(app, "question_label")->text();
 
-    key_event(app->root(), QEvent::KeyPress, key);
-    for (int i = 0; i < 6; ++i) {
-        switch (static_cast<Hold>(hold)) {
-        case Hold::AutoRepeat:
-            key_event(app->root(), QEvent::KeyRelease, key, true);
-            key_event(app->root(), QEvent::KeyPress, key, true);
-            break;
-        case Hold::SplitRepeat: {
-            const quint64 now = key_clock += 40;
-            key_event(app->root(), QEvent::KeyRelease, key, false, now);
-            key_event(app->root(), QEvent::KeyPress, key, false, now);
-            break;
-        }
-        case Hold::NoRelease:
-            key_event(app->root(), QEvent::KeyPress, key);
-            break;
-        }
-    }
-    key_event(app->root(), QEvent::KeyRelease, key);
+    press_key(app->root(), key, static_cast<Press>(press));
 
     QCOMPARE(state_of(*app), after);
-    QCOMPARE(log_size(), entries + (logged ? 1 : 0));
+    QCOMPARE(verdicts_from(entries), logged);
     QCOMPARE(audio_->engine->texts.size() - spoken_before, speaks ? 1 : 0);
+    // Only moving on brings the next word.
+    QCOMPARE(label_of(app, "question_label")->text() != word_before, state == "answered" && after == "presented");
     auto* focused = qobject_cast<QPushButton*>(app->root()->focusWidget());
     QVERIFY(focused);
     QCOMPARE(focused->text(), focus);
+    QVERIFY(dialogs->shown.isEmpty());
 }
 
 void TestKeyboard::releasedKeysActAgain() {
@@ -355,15 +310,11 @@ void TestKeyboard::tooltipsShowTheKeys() {
     ScopedDialogs dialogs;
     for (bool review : {false, true}) {
         BaseQuizApp* app = open_window(review);
-        QVERIFY(button_of(app, "show_answer_btn")->toolTip().contains("Space") &&
-                button_of(app, "show_answer_btn")->toolTip().contains("Enter"));
-        QVERIFY(button_of(app, "next_btn")->toolTip().contains("Space"));
-        QVERIFY(button_of(app, "correct_btn")->toolTip().contains("O") &&
-                button_of(app, "correct_btn")->toolTip().contains("←"));
-        QVERIFY(button_of(app, "incorrect_btn")->toolTip().contains("X") &&
-                button_of(app, "incorrect_btn")->toolTip().contains("→"));
-        auto* play = app->root()->findChild<QPushButton*>("play_audio_btn");
-        QVERIFY(play && play->toolTip().contains("S"));
+        QCOMPARE(button_of(app, "show_answer_btn")->toolTip(), QStringLiteral("キー: Space / Enter"));
+        QCOMPARE(button_of(app, "next_btn")->toolTip(), QStringLiteral("キー: Space / Enter"));
+        QCOMPARE(button_of(app, "correct_btn")->toolTip(), QStringLiteral("キー: O / ←"));
+        QCOMPARE(button_of(app, "incorrect_btn")->toolTip(), QStringLiteral("キー: X / →"));
+        QCOMPARE(button_of(app, "play_audio_btn")->toolTip(), QStringLiteral("キー: S"));
         close_all_windows();
     }
 }

@@ -19,23 +19,6 @@ namespace {
 
 QByteArray progress_text(long long index) { return QStringLiteral("{\"index\": %1}").arg(index).toUtf8(); }
 
-// The colour at the middle of a widget's left end, as painted.
-QColor painted_color(QWidget* w, int x) {
-    const QImage image = w->grab().toImage();
-    return image.pixelColor(x, image.height() / 2);
-}
-
-// The colour most pixels of an image have: a widget's background.
-QString commonest_color(const QImage& image) {
-    QHash<QRgb, int> count;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ++count[image.pixel(x, y)];
-    QRgb best = 0;
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        if (it.value() > count.value(best)) best = it.key();
-    return QColor(best).name();
-}
-
 }  // namespace
 
 class TestQuizApp : public QObject {
@@ -349,7 +332,7 @@ void TestQuizApp::progressThatCannotBeSavedNeverDoublesAnAnswer() {
     QVERIFY2(dialogs->shown[0].text.contains("進捗ファイル"), qPrintable(dialogs->shown[0].text));
     QCOMPARE(frame_state(*app), QStringLiteral("---N"));  // the answer is taken once
     button_of(app, "correct_btn")->click();
-    QCOMPARE(json::parse(read_bytes(kResultsFile).toStdString()).items().size(), std::size_t{1});
+    QCOMPARE(log_size(), std::size_t{1});
     QVERIFY(QFileInfo(kProgressFile).isDir());
 }
 
@@ -467,9 +450,7 @@ void TestQuizApp::widgetsWearTheirColours() {
     const QImage image = shown->grab().toImage();
     QCOMPARE(commonest_color(image), background);
     if (!text.isEmpty()) {
-        int in_text_colour = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) in_text_colour += image.pixelColor(x, y).name() == text;
+        const int in_text_colour = pixels_in(image, text);
         QVERIFY2(in_text_colour > 5, qPrintable(QStringLiteral("%1 pixels in %2").arg(in_text_colour).arg(text)));
     }
     if (!pressed.isEmpty()) {

@@ -20,11 +20,14 @@ using namespace kelvarin::testing;
 
 namespace {
 
-constexpr int kHoldMs = 1000;
-// Holding Tab: with the repeat every 30 ms after 250 ms, about 23 repeats,
-// a number that cannot bring the focus round the window's buttons back to
-// where one step takes it (5 buttons in the normal quiz, 3 in the review).
-constexpr int kTabHoldMs = 925;
+// A key held until the server has repeated it this many times.
+constexpr int kHoldRepeats = 20;
+// Tab held: were every repeat to act, n repeats would take the focus 1 + n
+// steps, back to where one step takes it when n is a multiple of the number
+// of buttons it goes round (5 in the normal quiz, 3 in the review). 7, or 8
+// should one more repeat come before the release, is neither.
+constexpr int kTabRepeats = 7;
+constexpr int kNormalQuizButtons = 5, kReviewButtons = 3;
 // Long enough for a spoken word to end and the sound to fall silent.
 constexpr int kSpeechMs = 2500;
 
@@ -102,6 +105,24 @@ bool TestRealKeys::start(RealProgram& program, const VirtualDisplay& display, co
     return display.wait_for_window(kQuizTitle);
 }
 
+// Holds `key` for kHoldRepeats repeats.
+#define HOLD(display, key)                                                         \
+    do {                                                                           \
+        const int repeats_ = (display).hold(key, kHoldRepeats);                    \
+        QVERIFY2(repeats_ >= kHoldRepeats,                                         \
+                 qPrintable(QStringLiteral("%1 repeats of %2").arg(repeats_).arg(key))); \
+    } while (false)
+
+// Holds Tab (with Shift when `shift`) for a number of repeats that would
+// leave the focus elsewhere than one step on, among `buttons` buttons, were
+// each to act.
+#define HOLD_TAB(display, buttons, shift)                                                       \
+    do {                                                                                        \
+        const int repeats_ = (display).hold("Tab", kTabRepeats, shift);                         \
+        QVERIFY2(repeats_ >= kTabRepeats && repeats_ % (buttons) != 0,                          \
+                 qPrintable(QStringLiteral("%1 repeats of Tab among %2 buttons").arg(repeats_).arg(buttons))); \
+    } while (false)
+
 #define EXPECT_ANSWERS(program, ...)                                                                     \
     do {                                                                                                 \
         const Answers expected{__VA_ARGS__};                                                             \
@@ -118,45 +139,45 @@ void TestRealKeys::normalQuiz() {
     QVERIFY2(start(program, display, {earlier_answer(words[3], false)}), qPrintable(program.output()));
     // cat is on show, "答えを見る" has the focus.
 
-    display.hold("space", kHoldMs);  // reveals cat
-    display.hold("o", kHoldMs);      // cat right
+    HOLD(display, "space");  // reveals cat
+    HOLD(display, "o");      // cat right
     EXPECT_ANSWERS(program, {"map", false}, {"cat", true});
 
-    display.hold("space", kHoldMs);  // dog: a second action would reveal it,
-    display.tap("x");                // and X would mark it wrong
-    display.tap("Return");           // reveals dog
-    display.tap("s");                // speaks dog, once from a tap
+    HOLD(display, "space");  // dog: a second action would reveal it,
+    display.tap("x");        // and X would mark it wrong
+    display.tap("Return");   // reveals dog
+    display.tap("s");        // speaks dog, once from a tap
     display.pause(kSpeechMs);
-    display.hold("s", kHoldMs);      // and once from a hold
+    HOLD(display, "s");      // and once from a hold
     display.pause(kSpeechMs);
-    display.hold("Left", kHoldMs);   // dog right
+    HOLD(display, "Left");   // dog right
     EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true});
 
-    display.hold("Return", kHoldMs);  // sun; a second action would reveal it
+    HOLD(display, "Return");  // sun; a second action would reveal it
     display.tap("o");
-    display.tap("KP_Enter");          // reveals sun
-    display.hold("Right", kHoldMs);   // sun wrong
+    display.tap("KP_Enter");  // reveals sun
+    HOLD(display, "Right");   // sun wrong
     EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true}, {"sun", false});
 
-    display.hold("KP_Enter", kHoldMs);  // map; a second action would reveal it
+    HOLD(display, "KP_Enter");  // map; a second action would reveal it
     display.tap("Left");
-    display.tap("space");               // reveals map
-    display.hold("x", kHoldMs);         // map wrong
+    display.tap("space");       // reveals map
+    HOLD(display, "x");         // map wrong
     EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true}, {"sun", false}, {"map", false});
 
     // Past the last word: the notice opens on the press, and the rest of the
     // hold must not close it.
-    display.hold("Return", kHoldMs);
+    HOLD(display, "Return");
     QVERIFY2(display.wait_for_window(QStringLiteral("お知らせ"), 0), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");  // closes it; cat is on show again
     QVERIFY(display.wait_for_window(QStringLiteral("お知らせ"), 20000, false));
 
     // Tab held moves the focus one button on, to "終了", which Space presses.
-    display.hold("Tab", kTabHoldMs);
+    HOLD_TAB(display, kNormalQuizButtons, false);
     display.tap("space");
     QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 20000), qPrintable(display.window_titles().join(", ")));
     QCOMPARE(program.progress(), 0LL);  // cat, the word on show
-    display.hold("Return", kHoldMs);    // the farewell closes; the program ends
+    HOLD(display, "Return");            // the farewell closes; the program ends
     const int status = program.wait_for_end(20'000);
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(program.output()));
     EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true}, {"sun", false}, {"map", false});
@@ -176,31 +197,31 @@ void TestRealKeys::reviewQuiz() {
     // To "🔁 復習モード" and hold Space on it: the review opens on the press,
     // and the rest of the hold reaches its window, where it must not reveal.
     for (int i = 0; i < 3; ++i) display.tap("Tab");
-    display.hold("space", kHoldMs);
+    HOLD(display, "space");
     QVERIFY2(display.wait_for_window(kReviewTitle, 20000), qPrintable(display.window_titles().join(", ")));
     display.tap("o");       // nothing, unless dog was revealed
     display.tap("Return");  // reveals dog
     display.tap("s");
     display.pause(kSpeechMs);
-    display.hold("s", kHoldMs);
+    HOLD(display, "s");
     display.pause(kSpeechMs);
-    display.hold("x", kHoldMs);  // dog wrong: it stays for the next pass
+    HOLD(display, "x");  // dog wrong: it stays for the next pass
     EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false});
 
-    display.hold("space", kHoldMs);  // map; a second action would reveal it
+    HOLD(display, "space");   // map; a second action would reveal it
     display.tap("Left");
-    display.tap("KP_Enter");         // reveals map
-    display.hold("o", kHoldMs);      // map right: cleared
+    display.tap("KP_Enter");  // reveals map
+    HOLD(display, "o");       // map right: cleared
     EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false}, {"map", true});
 
-    display.hold("KP_Enter", kHoldMs);  // dog again; a second action would reveal it
+    HOLD(display, "KP_Enter");  // dog again; a second action would reveal it
     display.tap("Right");
-    display.tap("space");               // reveals dog
-    display.hold("Left", kHoldMs);      // dog right: the review is done
+    display.tap("space");       // reveals dog
+    HOLD(display, "Left");      // dog right: the review is done
     EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false}, {"map", true}, {"dog", true});
 
     // The completion notice opens on the press; the hold must not close it.
-    display.hold("Return", kHoldMs);
+    HOLD(display, "Return");
     QVERIFY2(display.wait_for_window(QStringLiteral("復習完了"), 0), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");
     QVERIFY(display.wait_for_window(QStringLiteral("復習完了"), 20000, false));
@@ -210,7 +231,7 @@ void TestRealKeys::reviewQuiz() {
     for (int i = 0; i < 3; ++i) display.tap("Tab");
     display.tap("space");
     QVERIFY(display.wait_for_window(kReviewTitle, 20000));
-    display.hold("Tab", kTabHoldMs);
+    HOLD_TAB(display, kReviewButtons, false);
     display.tap("space");
     QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 20000), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");
@@ -220,7 +241,7 @@ void TestRealKeys::reviewQuiz() {
     // one button only, to "終了".
     display.tap("Tab");
     display.tap("Tab");
-    display.hold("Tab", kTabHoldMs, true);
+    HOLD_TAB(display, kNormalQuizButtons, true);
     display.tap("space");
     QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 20000), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");

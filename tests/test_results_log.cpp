@@ -74,37 +74,12 @@ bool read_entry_in_layout(std::string_view text, EntryFacts& facts) {
     return true;
 }
 
-// The days as "date total correct" lines.
-QStringList day_lines(const std::vector<DayStats>& days) {
-    QStringList out;
-    for (const DayStats& d : days) out << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(d.date)).arg(d.total).arg(d.correct);
-    return out;
-}
-
-// The tally a plain reading of the parsed log gives, or the empty list with
-// `usable` false where an entry cannot be counted.
-QStringList reference_days(const json::Value& log, bool& usable) {
-    DailyTally tally;
-    usable = true;
-    for (const json::Value& e : log.items()) {
-        const json::Value* ts = e.is_object() ? e.find("timestamp") : nullptr;
-        const json::Value* correct = e.is_object() ? e.find("correct") : nullptr;
-        if (!ts || !ts->is_string() || !correct) {
-            usable = false;
-            return {};
-        }
-        tally.add(ts->text(), !is_falsy(*correct));
-    }
-    return day_lines(tally.days());
-}
-
 }  // namespace
 
 
 void TestResultsLog::appendsLeaveWhatARewriteWould_data() {
     QTest::addColumn<QByteArray>("start");      // the log before ("-" for none)
     QTest::addColumn<QString>("kinds");         // how each of three appends is made: I(n place) or R(ewrite)
-    const json::Value two = json::parse("[]");
     json::Value log = json::Value::array();
     log.push_back(entry("apply", false));
     log.push_back(entry("achieve", true, "2026-12-02", R"("n": -12, "r": 1.5e-07, "e": "tab\tnul\u0001é", )"));
@@ -371,9 +346,7 @@ void TestResultsLog::summaryAgreesWithTheTree() {
     QCOMPARE(results.recent_mistakes(20), extract_unique_incorrect(tree, 20));
     QCOMPARE(results.recent_mistakes(3), extract_unique_incorrect(tree, 3));
     QCOMPARE(results.recent_mistakes(50), extract_unique_incorrect(tree, 50));
-    bool usable = false;
-    const QStringList days = reference_days(tree, usable);
-    if (usable) QCOMPARE(day_lines(results.daily_stats()), days);
+    if (const auto days = reference_days(tree)) QCOMPARE(day_lines(results.daily_stats()), day_lines(*days));
     else QVERIFY_THROWS_EXCEPTION(FileError, results.daily_stats());
     QCOMPARE(results.summary().in_layout, layout(tree) == log);
     // The one-pass reading of each entry, laid out, agrees with the tree; it

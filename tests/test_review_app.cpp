@@ -7,18 +7,12 @@
 
 #include <QTest>
 
+#include <numeric>
+
 using namespace kelvarin;
 using namespace kelvarin::testing;
 
 namespace {
-
-
-// Records wrong answers for the given words of the list, oldest first.
-void miss(const WordList& words, std::initializer_list<int> which) {
-    for (int i : which) save_result(words[static_cast<std::size_t>(i)], false);
-}
-
-std::size_t log_size() { return json::parse(read_bytes(kResultsFile).toStdString()).items().size(); }
 
 QString word_on_show(const BaseQuizApp& app) { return field_text(*app.word_data(), "word"); }
 
@@ -46,10 +40,7 @@ private slots:
 void TestReviewApp::oneWordAnsweredRightAtOnce() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(5);
-    write_word_list(words);
-    miss(words, {2});
-    QuizApp* quiz = open_quiz(load_words());
+    QuizApp* quiz = quiz_with_mistakes(5, {2});
     QPointer<QuizWindow> normal_root = quiz->root();
     ReviewApp* review = open_review(quiz);
     QVERIFY(review);
@@ -122,10 +113,9 @@ void TestReviewApp::barShowsTheShareCleared() {
     QFETCH(QString, style);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(start);
-    write_word_list(words);
-    for (int i = 0; i < start; ++i) miss(words, {i});
-    ReviewApp* review = open_review(open_quiz(load_words()));
+    std::vector<int> every_word(static_cast<std::size_t>(start));
+    std::iota(every_word.begin(), every_word.end(), 0);
+    ReviewApp* review = open_review(quiz_with_mistakes(start, every_word));
     QVERIFY(review);
     QCOMPARE(bar_of(review)->maximum(), start);
     // Clear some, and miss one on the way, which clears nothing.
@@ -160,10 +150,7 @@ void TestReviewApp::closeButtonReturnsToTheNormalQuiz() {
 void TestReviewApp::switchingBackAndForthKeepsOneWindow() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(4);
-    write_word_list(words);
-    miss(words, {3});
-    open_quiz(load_words());
+    QVERIFY(quiz_with_mistakes(4, {3}));
     for (int round = 0; round < 6; ++round) {
         QuizApp* quiz = current_quiz<QuizApp>();
         QVERIFY2(quiz, qPrintable(QStringLiteral("round %1").arg(round)));
@@ -192,11 +179,7 @@ void TestReviewApp::reviewNeverMovesTheNormalQuiz() {
     QFETCH(QString, word_after_return);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(5);
-    write_word_list(words);
-    miss(words, {4});
-    save_progress(1);
-    QuizApp* quiz = open_quiz(load_words());
+    QuizApp* quiz = quiz_with_mistakes(5, {4}, 1);
     button_of(quiz, "show_answer_btn")->click();
     if (answered_before_switch) button_of(quiz, "correct_btn")->click();
     const QByteArray progress = read_bytes(kProgressFile);
@@ -216,10 +199,7 @@ void TestReviewApp::reviewNeverMovesTheNormalQuiz() {
 void TestReviewApp::lastWordBeforeTheSwitchWrapsOnReturn() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    const WordList words = make_words(3);
-    write_word_list(words);
-    save_progress(2);
-    QuizApp* quiz = open_quiz(load_words());
+    QuizApp* quiz = quiz_with_mistakes(3, {}, 2);
     answer(*quiz, false);  // the last word, missed: progress now 3
     ReviewApp* review = open_review(quiz);
     QVERIFY(review);

@@ -168,10 +168,7 @@ void TestStats::tally() {
     QFETCH(QStringList, days);
     ScopedWorkDir dir;
     write_bytes(kResultsFile, log);
-    QStringList got;
-    for (const DayStats& d : results_log().daily_stats())
-        got << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(d.date)).arg(d.total).arg(d.correct);
-    QCOMPARE(got, days);
+    QCOMPARE(day_lines(results_log().daily_stats()), days);
 }
 
 void TestStats::unusableLogsGiveNoTally_data() {

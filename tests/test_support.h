@@ -1,8 +1,11 @@
 #pragma once
 // Shared helpers of the tests: the data files' paths, a temporary working
-// directory per test, a dialog recorder that never blocks, file helpers and a
-// standard-error capture.
+// directory per test, a dialog recorder that never blocks, file helpers, the
+// results log read back plainly, and a standard-error capture.
 
+#include "core/history/daily_stats.h"
+#include "core/history/recent_mistakes.h"
+#include "core/json/json.h"
 #include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
 #include "core/store/rollback_record.h"
@@ -12,6 +15,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <QFileInfo>
@@ -19,8 +23,10 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvarin::testing {
 
@@ -126,6 +132,39 @@ inline void write_bytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
     f.write(bytes);
+}
+
+// The temporary files a write of a data file left in `data_folder` (the
+// working directory's data folder unless told).
+inline QStringList leftover_temp_files(const QString& data_folder = QString::fromStdString(DATA_FOLDER)) {
+    return QDir(data_folder).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden);
+}
+
+// The number of entries in the working directory's results log; 0 without one.
+inline std::size_t log_size() {
+    return QFileInfo::exists(kResultsFile) ? json::parse(read_bytes(kResultsFile).toStdString()).items().size() : 0;
+}
+
+// Days of the tally as "date total correct" lines, for comparing.
+inline QStringList day_lines(const std::vector<DayStats>& days) {
+    QStringList out;
+    for (const DayStats& d : days)
+        out << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(d.date)).arg(d.total).arg(d.correct);
+    return out;
+}
+
+// The tally a plain reading of a parsed log gives: every entry an object with
+// a text time stamp and a verdict, counted on the day of its time stamp; none
+// (std::nullopt) when an entry cannot be counted.
+inline std::optional<std::vector<DayStats>> reference_days(const json::Value& log) {
+    DailyTally tally;
+    for (const json::Value& e : log.items()) {
+        const json::Value* ts = e.is_object() ? e.find("timestamp") : nullptr;
+        const json::Value* correct = e.is_object() ? e.find("correct") : nullptr;
+        if (!ts || !ts->is_string() || !correct) return std::nullopt;
+        tally.add(ts->text(), !is_falsy(*correct));
+    }
+    return tally.days();
 }
 
 // Captures what is written to file descriptor 2 while it lives.

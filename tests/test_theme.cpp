@@ -18,20 +18,53 @@ struct Themed {
     BaseQuizApp* app = nullptr;
     ColoredButton* toggle = nullptr;
     ColoredButton* audio = nullptr;
-    ColoredLabel* status = nullptr;
     std::function<bool()> dark_mode;
 };
 
 Themed themed(QuizApp* q) {
-    return {q, button_of(q, "toggle_theme_btn"), button_of(q, "play_audio_btn"), label_of(q, "audio_status_label"),
-            [q] { return q->dark_mode(); }};
+    return {q, button_of(q, "toggle_theme_btn"), button_of(q, "play_audio_btn"), [q] { return q->dark_mode(); }};
 }
 Themed themed(ReviewApp* r) {
-    return {r, button_of(r, "toggle_theme_btn"), button_of(r, "play_audio_btn"), label_of(r, "audio_status_label"),
-            [r] { return r->dark_mode(); }};
+    return {r, button_of(r, "toggle_theme_btn"), button_of(r, "play_audio_btn"), [r] { return r->dark_mode(); }};
 }
 
-QString window_background(const BaseQuizApp& app) { return app.root()->property("background_name").toString(); }
+// The colours as painted, "#rrggbb".
+const QString kDarkBackground = QStringLiteral("#262626");
+const QString kWhite = QStringLiteral("#ffffff");
+const QString kBlack = QStringLiteral("#000000");
+const QString kDarkGreen = QStringLiteral("#006400");
+
+// A part of the window as painted now, its layout settled first.
+QImage painted(const BaseQuizApp& app, const char* name) {
+    layout_of(&app)->activate();
+    return part_of(&app, name)->grab().toImage();
+}
+
+// The window's own background, painted in its margin left of the widgets.
+QString window_background(const BaseQuizApp& app) {
+    layout_of(&app)->activate();
+    return painted_color(app.root(), 2).name();
+}
+
+// The answer frame's own background. Laid out, the frame is exactly as
+// large as its label; painted a little wider, it shows beside the label.
+QString answer_frame_background(const BaseQuizApp& app) {
+    QWidget* frame = part_of(&app, "answer_frame");
+    const QSize laid_out = frame->size();
+    frame->resize(laid_out + QSize(20, 0));
+    const QString colour = painted_color(frame, 2).name();
+    frame->resize(laid_out);
+    return colour;
+}
+
+// A part whose background is `background` and whose text shows in `text`.
+#define EXPECT_PAINTED(app, name, background, text)                                                 \
+    do {                                                                                            \
+        const QImage image_ = painted(app, name);                                                   \
+        QCOMPARE(commonest_color(image_), background);                                              \
+        const int in_text_ = pixels_in(image_, text);                                               \
+        QVERIFY2(in_text_ > 5, qPrintable(QStringLiteral("%1: %2 pixels in %3").arg(name).arg(in_text_).arg(text))); \
+    } while (false)
 
 }  // namespace
 
@@ -52,9 +85,9 @@ private slots:
 
 void TestTheme::toggleSwitchesBothWays_data() {
     QTest::addColumn<bool>("review");
-    QTest::addColumn<QString>("light");
-    QTest::newRow("normal quiz window") << false << "honeydew";
-    QTest::newRow("review window") << true << "mistyrose";
+    QTest::addColumn<QString>("light");  // the light theme's background
+    QTest::newRow("normal quiz window") << false << "#f0fff0";
+    QTest::newRow("review window") << true << "#ffe4e1";
 }
 
 void TestTheme::toggleSwitchesBothWays() {
@@ -66,13 +99,13 @@ void TestTheme::toggleSwitchesBothWays() {
     Themed w = review ? themed(open_review(quiz)) : themed(quiz);
     QVERIFY(w.app);
     BaseQuizApp& app = *w.app;
-    QList<ColoredLabel*> labels{label_of(&app, "header_label"), label_of(&app, "sub_label"),
-                                label_of(&app, "question_label"), label_of(&app, "answer_label")};
+    const char* const labels[] = {"header_label", "sub_label", "question_label", "answer_label"};
 
-    // As built: light, the header dark green, the rest in the default text colour.
+    // As built: light, the header dark green, the rest in black.
     QVERIFY(!w.dark_mode());
     QCOMPARE(window_background(app), light);
-    QCOMPARE(label_of(&app, "header_label")->colors().foreground, QStringLiteral("dark green"));
+    EXPECT_PAINTED(app, "header_label", light, kDarkGreen);
+    EXPECT_PAINTED(app, "question_label", light, kBlack);
     QCOMPARE(w.toggle->text(), QStringLiteral("🌙 ダークモード"));
 
     struct Step {
@@ -80,42 +113,40 @@ void TestTheme::toggleSwitchesBothWays() {
         QString background, text, toggle_text, toggle_bg, audio_bg;
     };
     const QList<Step> steps{
-        {true, "gray15", "white", "☀️ ライトモード", "dim gray", "gray30"},
-        {false, light, "black", "🌙 ダークモード", "light gray", "light cyan"},
-        {true, "gray15", "white", "☀️ ライトモード", "dim gray", "gray30"},
+        {true, kDarkBackground, kWhite, "☀️ ライトモード", "#696969", "#4d4d4d"},
+        {false, light, kBlack, "🌙 ダークモード", "#d3d3d3", "#e0ffff"},
+        {true, kDarkBackground, kWhite, "☀️ ライトモード", "#696969", "#4d4d4d"},
     };
     button_of(&app, "show_answer_btn")->click();
+    // The status line carries text while a clip plays; here it always does.
+    label_of(&app, "audio_status_label")->setText(PLAYING_TEXT);
     const QString answer_text = label_of(&app, "answer_label")->text();
     for (const Step& step : steps) {
         w.toggle->click();
         QCOMPARE(w.dark_mode(), step.dark);
         QCOMPARE(window_background(app), step.background);
-        QCOMPARE(app.root()->palette().color(QPalette::Window), x11_color(step.background));
-        for (ColoredLabel* label : labels) {
-            QCOMPARE(label->colors().background, step.background);
-            QCOMPARE(label->colors().foreground, step.text);  // the header too: never dark green again
+        for (const char* label : labels) {
+            EXPECT_PAINTED(app, label, step.background, step.text);
+            QCOMPARE(pixels_in(painted(app, label), kDarkGreen), 0);  // the header too: never dark green again
         }
         QCOMPARE(w.toggle->text(), step.toggle_text);
-        QCOMPARE(w.toggle->colors().background, step.toggle_bg);
-        QCOMPARE(w.toggle->colors().foreground, step.text);
-        QCOMPARE(w.audio->colors().background, step.audio_bg);
-        QCOMPARE(w.audio->colors().foreground, step.text);
+        EXPECT_PAINTED(app, "toggle_theme_btn", step.toggle_bg, step.text);
+        EXPECT_PAINTED(app, "play_audio_btn", step.audio_bg, step.text);
         // What the theme leaves alone.
-        QCOMPARE(w.status->colors().background, light);
-        QCOMPARE(w.status->colors().foreground, QStringLiteral("green"));
-        QCOMPARE(part_of(&app, "answer_frame")->palette().color(QPalette::Window), x11_color(light));
-        QCOMPARE(button_of(&app, "show_answer_btn")->colors().background, QStringLiteral("light blue"));
-        QCOMPARE(button_of(&app, "correct_btn")->colors().background, QStringLiteral("light green"));
-        QCOMPARE(button_of(&app, "incorrect_btn")->colors().background, QStringLiteral("tomato"));
-        QCOMPARE(button_of(&app, "next_btn")->colors().background, QStringLiteral("light yellow"));
-        QCOMPARE(button_of(&app, "exit_btn")->colors().background, QStringLiteral("gray90"));
+        EXPECT_PAINTED(app, "audio_status_label", light, QStringLiteral("#00ff00"));
+        QCOMPARE(answer_frame_background(app), light);
+        QCOMPARE(commonest_color(painted(app, "show_answer_btn")), QStringLiteral("#add8e6"));
+        QCOMPARE(commonest_color(painted(app, "correct_btn")), QStringLiteral("#90ee90"));
+        QCOMPARE(commonest_color(painted(app, "incorrect_btn")), QStringLiteral("#ff6347"));
+        QCOMPARE(commonest_color(painted(app, "next_btn")), QStringLiteral("#ffffe0"));
+        QCOMPARE(commonest_color(painted(app, "exit_btn")), QStringLiteral("#e5e5e5"));
         QCOMPARE(label_of(&app, "answer_label")->text(), answer_text);
         QCOMPARE(frame_state(app), QStringLiteral("-CI-"));
         QVERIFY(w.audio->isEnabled());
     }
     if (!review) {
-        QCOMPARE(button_of(quiz, "stats_btn")->colors().background, QStringLiteral("light cyan"));
-        QCOMPARE(button_of(quiz, "review_btn")->colors().background, QStringLiteral("light pink"));
+        QCOMPARE(commonest_color(painted(app, "stats_btn")), QStringLiteral("#e0ffff"));
+        QCOMPARE(commonest_color(painted(app, "review_btn")), QStringLiteral("#ffb6c1"));
     }
 }
 
@@ -147,7 +178,7 @@ void TestTheme::themeSurvivesTheSwitches() {
     QCOMPARE(review->dark_mode(), review_dark);
     QCOMPARE(button_of(review, "toggle_theme_btn")->text(),
              review_dark ? QStringLiteral("☀️ ライトモード") : QStringLiteral("🌙 ダークモード"));
-    QCOMPARE(window_background(*review), review_dark ? QStringLiteral("gray15") : QStringLiteral("mistyrose"));
+    QCOMPARE(window_background(*review), review_dark ? kDarkBackground : QStringLiteral("#ffe4e1"));
     QCOMPARE(label_of(review, "question_label")->text(), QStringLiteral("Q1: w0（登録番号#1）"));
     if (toggle_in_review) button_of(review, "toggle_theme_btn")->click();
     if (complete_review) {
@@ -159,9 +190,9 @@ void TestTheme::themeSurvivesTheSwitches() {
     QuizApp* back = current_quiz<QuizApp>();
     QVERIFY(back);
     QCOMPARE(back->dark_mode(), back_dark);
-    QCOMPARE(window_background(*back), back_dark ? QStringLiteral("gray15") : QStringLiteral("honeydew"));
-    QCOMPARE(label_of(back, "header_label")->colors().foreground,
-             back_dark ? QStringLiteral("white") : QStringLiteral("dark green"));
+    QCOMPARE(window_background(*back), back_dark ? kDarkBackground : QStringLiteral("#f0fff0"));
+    EXPECT_PAINTED(*back, "header_label", back_dark ? kDarkBackground : QStringLiteral("#f0fff0"),
+                   back_dark ? kWhite : kDarkGreen);
 }
 
 void TestTheme::sunKeepsItsVariationSelector() {
