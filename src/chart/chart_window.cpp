@@ -1,22 +1,24 @@
 // The chart window itself, in a module of its own (with Qt Charts): bars of
 // answers per day, the day's correct rate as a line on its own axis.
 
+#include "chart/chart_layout.h"
 #include "chart/chart_module.h"
 #include "colors/x11_colors.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QGuiApplication>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPointer>
-#include <QScreen>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace kelvarin::chart {
 namespace {
@@ -80,9 +82,67 @@ void fit_counts(QValueAxis* axis, long long most) {
     axis->setLabelFormat(QStringLiteral("%.0f"));
 }
 
+// A day without its date on the date axis carries an HTML comment: a label
+// unique to that day (the axis tells its categories by their labels) that
+// draws nothing.
+QString blank_label(int day) { return QStringLiteral("<!--%1-->").arg(day); }
+
+// Keeps the date labels and the rate line's circles fitted to the width the
+// plot has: at every change of that width, the step between labelled days and
+// the circles' size follow it (see chart_layout.h).
+class DayFit {
+public:
+    DayFit(QLineSeries* rates, QStringList dates, int distance)
+        : rates_(rates), dates_(std::move(dates)), distance_(distance),
+          labelled_(labelled_days(static_cast<int>(dates_.size()), step_)) {}
+
+    // The date axis, built with `label` for each day.
+    void set_axis(QCategoryAxis* axis) { axis_ = axis; }
+
+    // A day's label as things stand: to begin with, the first and the last
+    // day's dates only, until the plot's width is known.
+    QString label(int day) const { return labelled_[static_cast<std::size_t>(day)] ? dates_[day] : blank_label(day); }
+
+    // Fits the labels and circles to a plot `width` pixels wide; whether
+    // anything changed.
+    bool fit(double width) {
+        const int count = static_cast<int>(dates_.size());
+        if (count == 0 || !(width > 0)) return false;
+        const double spacing = width / count;
+        bool changed = false;
+        if (const int step = label_step(spacing, distance_, count); step != step_) {
+            const std::vector<bool> wanted = labelled_days(count, step);
+            for (int day = 0; day < count; ++day) {
+                if (wanted[static_cast<std::size_t>(day)] == labelled_[static_cast<std::size_t>(day)]) continue;
+                const QString before = label(day);
+                labelled_[static_cast<std::size_t>(day)] = wanted[static_cast<std::size_t>(day)];
+                axis_->replaceLabel(before, label(day));
+            }
+            step_ = step;
+            changed = true;
+        }
+        if (const MarkerLook look = rate_markers(spacing); look != look_) {
+            if (look.visible) rates_->setMarkerSize(marker_size_for(look.diameter));
+            rates_->setPointsVisible(look.visible);
+            look_ = look;
+            changed = true;
+        }
+        return changed;
+    }
+
+private:
+    QCategoryAxis* axis_ = nullptr;
+    QLineSeries* rates_;
+    QStringList dates_;  // as the labels show them (HTML-escaped)
+    int distance_;       // whole pixels between labelled days, at least
+    int step_ = std::numeric_limits<int>::max();
+    std::vector<bool> labelled_;
+    MarkerLook look_{true, kLargestMarker};
+};
+
 }  // namespace
 
-QWidget* open_window(const std::vector<DayStats>& days, const QString& font_family, const QRect& beside) {
+QWidget* open_window(const std::vector<DayStats>& days, const QString& font_family, const ChartPlace& place) {
     family() = font_family;
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("日別の解答数と正解率"));
@@ -92,16 +152,16 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     QStringList dates;
     auto* counts = new QBarSet(QStringLiteral("解答数"));
     counts->setColor(x11_color(QStringLiteral("skyblue")));
-    counts->setBorderColor(x11_color(QStringLiteral("skyblue")));
+    counts->setPen(Qt::NoPen);  // the gap between bars stays the bars' own
     auto* rates = new QLineSeries;
     rates->setName(QStringLiteral("正解率（％）"));
     rates->setColor(x11_color(QStringLiteral("orange")));
     rates->setPointsVisible(true);
-    rates->setMarkerSize(7);
+    rates->setMarkerSize(marker_size_for(kLargestMarker));
     long long most = 0;
     double low_rate = 101, high_rate = -1;
     for (std::size_t i = 0; i < days.size(); ++i) {
-        dates << QString::fromStdString(days[i].date);
+        dates << QString::fromStdString(days[i].date).toHtmlEscaped();
         *counts << static_cast<double>(days[i].total);
         const double rate = days[i].rate();
         rates->append(static_cast<double>(i), rate);
@@ -111,15 +171,28 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     }
     auto* bars = new QBarSeries;
     bars->append(counts);
+    bars->setBarWidth(kBarShare);
     bars->setLabelsVisible(false);
     chart->addSeries(bars);
     chart->addSeries(rates);
 
-    auto* date_axis = new QBarCategoryAxis;
-    date_axis->append(dates);
+    // One category per day, ending at the day's place: each day has its tick
+    // there and, with the labels on the values, its date under its bar. The
+    // labels are never shortened: the step between labelled days keeps them
+    // apart instead.
+    const int count = static_cast<int>(dates.size());
+    const QFont label_font = chart_font(9);
+    auto day_fit = std::make_shared<DayFit>(rates, dates, label_distance(label_font));
+    auto* date_axis = new QCategoryAxis;
+    date_axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    date_axis->setTruncateLabels(false);
+    date_axis->setStartValue(0);
+    for (int day = 0; day < count; ++day) date_axis->append(day_fit->label(day), day);
+    date_axis->setRange(-0.5, std::max(count, 1) - 0.5);
+    day_fit->set_axis(date_axis);
     date_axis->setTitleText(QStringLiteral("日付"));
     date_axis->setTitleFont(chart_font(10));
-    date_axis->setLabelsFont(chart_font(9));
+    date_axis->setLabelsFont(label_font);
     date_axis->setLabelsAngle(-45);  // rising to the right
     date_axis->setGridLineVisible(false);
     chart->addAxis(date_axis, Qt::AlignBottom);
@@ -141,11 +214,24 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     view->setRenderHint(QPainter::Antialiasing);
     view->setWindowTitle(QStringLiteral("学習の記録 — Kelvarin"));
     view->setObjectName(QStringLiteral("chart_window"));
-    // A 10 x 5 inch figure.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    view->resize(static_cast<int>(10 * dpi), static_cast<int>(5 * dpi));
-    if (beside.isValid()) view->move(beside.topRight() + QPoint(10, 0));
+    // A 10 x 5 inch figure, beside the quiz window, on its screen.
+    const QSize figure(static_cast<int>(10 * place.dots_per_inch), static_cast<int>(5 * place.dots_per_inch));
+    const QRect geometry = place.available.isValid() ? chart_geometry(place.beside, figure, place.available, place.frame)
+                                                     : QRect(QPoint(), figure);
+    if (place.available.isValid()) view->setGeometry(geometry);
+    else view->resize(figure);
+
+    // Laid out once before the first paint, with the labels and circles
+    // fitted to the plot's width; later changes of it (the window resized)
+    // refit them.
+    chart->resize(geometry.size());
+    for (int pass = 0; pass < 4; ++pass) {
+        chart->layout()->activate();
+        if (!day_fit->fit(chart->plotArea().width())) break;
+    }
+    QObject::connect(chart, &QChart::plotAreaChanged, chart,
+                     [day_fit](const QRectF& plot) { day_fit->fit(plot.width()); });
+
     chart_windows().append(view);
     view->show();
     return view;
