@@ -17,12 +17,12 @@
 #include <QChartView>
 #include <QDate>
 #include <QFontMetricsF>
+#include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QScreen>
 #include <QTest>
-#include <QTextDocumentFragment>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -92,21 +92,51 @@ Chart open_chart(const std::vector<DayStats>& days) {
 // The pixels from one day's place to the next.
 double spacing_of(const Chart& c, int count) { return c.chart->plotArea().width() / count; }
 
-// A label of the date axis carries nothing when its text, as the label's
-// HTML is drawn, is empty.
-bool is_blank(const QString& label) { return QTextDocumentFragment::fromHtml(label).toPlainText().isEmpty(); }
-
-// The days whose label on the axis is their date, every other day's label
-// blank; nullopt (and a failed check) when a label is neither.
+// The days that carry their date, read back from the date axis: a category
+// per labelled day, ending at the day's place (its index), its label the
+// day's date; nullopt (a failed check) for a category that is not so.
 std::optional<QList<int>> labelled_days_read_back(QCategoryAxis* axis, const std::vector<DayStats>& days) {
-    const QStringList labels = axis->categoriesLabels();
-    if (labels.size() != static_cast<qsizetype>(days.size())) return std::nullopt;
     QList<int> labelled;
-    for (int i = 0; i < labels.size(); ++i) {
-        if (labels[i] == QString::fromStdString(days[static_cast<std::size_t>(i)].date)) labelled << i;
-        else if (!is_blank(labels[i])) return std::nullopt;
+    for (const QString& label : axis->categoriesLabels()) {
+        const double end = axis->endValue(label);
+        const int day = static_cast<int>(end);
+        if (day != end || day < 0 || day >= static_cast<int>(days.size())) return std::nullopt;
+        if (label != QString::fromStdString(days[static_cast<std::size_t>(day)].date)) return std::nullopt;
+        if (!labelled.isEmpty() && day <= labelled.back()) return std::nullopt;
+        labelled << day;
     }
     return labelled;
+}
+
+// The x of each tick under the plot and its length: the axis's own (short
+// vertical lines from the plot's bottom edge) and the strokes of the chart's
+// path of day ticks.
+struct Tick {
+    double x;
+    double length;
+    bool axis_own;
+};
+
+QList<Tick> drawn_ticks(const Chart& c) {
+    const QRectF plot = c.chart->plotArea();
+    QList<Tick> out;
+    for (QGraphicsItem* item : c.view->scene()->items()) {
+        if (!item->isVisible()) continue;
+        if (auto* line = qgraphicsitem_cast<QGraphicsLineItem*>(item)) {
+            const QLineF l(line->mapToScene(line->line().p1()), line->mapToScene(line->line().p2()));
+            if (std::abs(l.dx()) < 1e-6 && std::abs(std::min(l.y1(), l.y2()) - plot.bottom()) < 1.5 && l.length() > 0)
+                out.append({l.x1(), l.length(), true});
+        } else if (auto* path = qgraphicsitem_cast<QGraphicsPathItem*>(item);
+                   path && path->data(0).toString() == QLatin1String("day_ticks")) {
+            const QPainterPath p = path->mapToScene(path->path());
+            for (int i = 0; i + 1 < p.elementCount(); i += 2) {
+                const QPointF from = p.elementAt(i), to = p.elementAt(i + 1);
+                out.append({from.x(), QLineF(from, to).length(), false});
+            }
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Tick& a, const Tick& b) { return a.x < b.x; });
+    return out;
 }
 
 // A drawn date: its text and the box of that text (its advance by the
@@ -264,19 +294,30 @@ void TestChartLayout::daysOverTheWidth() {
     QVERIFY(c.view && c.dates && c.bars && c.rates);
     const double spacing = spacing_of(c, count);
 
-    // One tick per day: a category per day, ending at the day's place.
-    const QStringList labels = c.dates->categoriesLabels();
-    QCOMPARE(labels.size(), count);
-    for (int i = 0; i < count; ++i) QCOMPARE(c.dates->endValue(labels[i]), static_cast<double>(i));
+    // One tick per day, at its place: the axis's own at the labelled days,
+    // the chart's strokes, as long, at the others.
     QCOMPARE(c.dates->min(), -0.5);
     QCOMPARE(c.dates->max(), count - 0.5);
+    QList<Tick> ticks = drawn_ticks(c);
+    ticks.erase(std::unique(ticks.begin(), ticks.end(), [](const Tick& a, const Tick& b) {
+                    return a.axis_own && b.axis_own && std::abs(a.x - b.x) < 1e-6;  // the axis draws the first day's twice
+                }),
+                ticks.end());
+    QCOMPARE(ticks.size(), count);
+    const QRectF plot = c.chart->plotArea();
+    for (int i = 0; i < count; ++i) {
+        QVERIFY2(std::abs(ticks[i].x - (plot.left() + (i + 0.5) * spacing)) < 0.01, qPrintable(QString::number(i)));
+        QVERIFY(std::abs(ticks[i].length - ticks[0].length) < 0.01);
+    }
+    QVERIFY(ticks[0].length >= 3);
 
     // Which days carry their date: the first, the last, and every k-th.
     const std::optional<QList<int>> labelled = labelled_days_read_back(c.dates, days);
-    QVERIFY2(labelled, qPrintable(labels.mid(0, 8).join(' ')));
+    QVERIFY2(labelled, qPrintable(c.dates->categoriesLabels().mid(0, 8).join(' ')));
     QVERIFY(!labelled->isEmpty());
     QCOMPARE(labelled->front(), 0);
     QCOMPARE(labelled->back(), count - 1);
+    for (int i = 0; i < count; ++i) QCOMPARE(ticks[i].axis_own, labelled->contains(i));
     const int step = labelled->size() >= 2 ? (*labelled)[1] - (*labelled)[0] : 1;
     for (qsizetype j = 1; j + 1 < labelled->size(); ++j) QCOMPARE((*labelled)[j] - (*labelled)[j - 1], step);
     if (labelled->size() >= 3) {

@@ -11,13 +11,14 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
+#include <QGraphicsPathItem>
+#include <QPainterPath>
 #include <QLineSeries>
 #include <QPointer>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace kelvarin::chart {
@@ -82,42 +83,41 @@ void fit_counts(QValueAxis* axis, long long most) {
     axis->setLabelFormat(QStringLiteral("%.0f"));
 }
 
-// A day without its date on the date axis carries an HTML comment: a label
-// unique to that day (the axis tells its categories by their labels) that
-// draws nothing.
-QString blank_label(int day) { return QStringLiteral("<!--%1-->").arg(day); }
+// The date axis has a category for each labelled day, ending at that day's
+// place: with the labels on the values, the day's date stands under its bar
+// and the axis draws its tick there. The ticks of the other days are one
+// path of the same strokes in the axis's pen (a category per day would do
+// too, but Qt Charts makes a label, a tick, a grid line and a shade item per
+// category, and building thousands of them takes seconds).
+inline constexpr int kDayTicksKey = 0;
+inline constexpr char kDayTicksName[] = "day_ticks";  // item data under kDayTicksKey, for the tests
+inline constexpr qreal kTickLength = 4;               // as Qt Charts draws the axis's own
 
-// Keeps the date labels and the rate line's circles fitted to the width the
-// plot has: at every change of that width, the step between labelled days and
-// the circles' size follow it (see chart_layout.h).
+// Keeps the date labels, the ticks and the rate line's circles fitted to the
+// plot: at every change of its width, the step between labelled days and the
+// circles' size follow it (see chart_layout.h).
 class DayFit {
 public:
-    DayFit(QLineSeries* rates, QStringList dates, int distance)
-        : rates_(rates), dates_(std::move(dates)), distance_(distance),
-          labelled_(labelled_days(static_cast<int>(dates_.size()), step_)) {}
-
-    // The date axis, built with `label` for each day.
-    void set_axis(QCategoryAxis* axis) { axis_ = axis; }
-
-    // A day's label as things stand: to begin with, the first and the last
-    // day's dates only, until the plot's width is known.
-    QString label(int day) const { return labelled_[static_cast<std::size_t>(day)] ? dates_[day] : blank_label(day); }
-
-    // Fits the labels and circles to a plot `width` pixels wide; whether
-    // anything changed.
-    bool fit(double width) {
+    DayFit(QChart* chart, QCategoryAxis* axis, QLineSeries* rates, QStringList dates, int distance)
+        : axis_(axis), rates_(rates), dates_(std::move(dates)), distance_(distance), ticks_(new QGraphicsPathItem(chart)) {
+        ticks_->setData(kDayTicksKey, QString::fromLatin1(kDayTicksName));
+        ticks_->setPen(axis->linePen());
+        ticks_->setZValue(3);  // with the axes, above the plot's background
         const int count = static_cast<int>(dates_.size());
-        if (count == 0 || !(width > 0)) return false;
-        const double spacing = width / count;
+        axis_->setStartValue(0);
+        axis_->setRange(-0.5, std::max(count, 1) - 0.5);
+        label(labelled_days(count, count));  // the first and the last day, until the plot's width is known
+    }
+
+    // Fits the labels, ticks and circles to `plot`; whether anything that
+    // moves the layout changed (the labels, the circles).
+    bool fit(const QRectF& plot) {
+        const int count = static_cast<int>(dates_.size());
+        if (count == 0 || !(plot.width() > 0)) return false;
+        const double spacing = plot.width() / count;
         bool changed = false;
         if (const int step = label_step(spacing, distance_, count); step != step_) {
-            const std::vector<bool> wanted = labelled_days(count, step);
-            for (int day = 0; day < count; ++day) {
-                if (wanted[static_cast<std::size_t>(day)] == labelled_[static_cast<std::size_t>(day)]) continue;
-                const QString before = label(day);
-                labelled_[static_cast<std::size_t>(day)] = wanted[static_cast<std::size_t>(day)];
-                axis_->replaceLabel(before, label(day));
-            }
+            label(labelled_days(count, step));
             step_ = step;
             changed = true;
         }
@@ -127,15 +127,32 @@ public:
             look_ = look;
             changed = true;
         }
+        QPainterPath path;
+        for (int day = 0; day < count; ++day) {
+            if (labelled_[static_cast<std::size_t>(day)]) continue;  // the axis's own tick
+            const qreal x = plot.left() + (day + 0.5) * spacing;
+            path.moveTo(x, plot.bottom());
+            path.lineTo(x, plot.bottom() + kTickLength);
+        }
+        ticks_->setPath(path);
         return changed;
     }
 
 private:
-    QCategoryAxis* axis_ = nullptr;
+    // The axis's categories: one per labelled day.
+    void label(const std::vector<bool>& labelled) {
+        for (const QString& category : axis_->categoriesLabels()) axis_->remove(category);
+        for (int day = 0; day < static_cast<int>(labelled.size()); ++day)
+            if (labelled[static_cast<std::size_t>(day)]) axis_->append(dates_[day], day);
+        labelled_ = labelled;
+    }
+
+    QCategoryAxis* axis_;
     QLineSeries* rates_;
     QStringList dates_;  // as the labels show them (HTML-escaped)
     int distance_;       // whole pixels between labelled days, at least
-    int step_ = std::numeric_limits<int>::max();
+    QGraphicsPathItem* ticks_;  // the chart's child
+    int step_ = 0;
     std::vector<bool> labelled_;
     MarkerLook look_{true, kLargestMarker};
 };
@@ -176,26 +193,19 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     chart->addSeries(bars);
     chart->addSeries(rates);
 
-    // One category per day, ending at the day's place: each day has its tick
-    // there and, with the labels on the values, its date under its bar. The
-    // labels are never shortened: the step between labelled days keeps them
-    // apart instead.
-    const int count = static_cast<int>(dates.size());
+    // The dates (see DayFit): never shortened, the step between labelled
+    // days keeps them apart instead.
     const QFont label_font = chart_font(9);
-    auto day_fit = std::make_shared<DayFit>(rates, dates, label_distance(label_font));
     auto* date_axis = new QCategoryAxis;
     date_axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     date_axis->setTruncateLabels(false);
-    date_axis->setStartValue(0);
-    for (int day = 0; day < count; ++day) date_axis->append(day_fit->label(day), day);
-    date_axis->setRange(-0.5, std::max(count, 1) - 0.5);
-    day_fit->set_axis(date_axis);
     date_axis->setTitleText(QStringLiteral("日付"));
     date_axis->setTitleFont(chart_font(10));
     date_axis->setLabelsFont(label_font);
     date_axis->setLabelsAngle(-45);  // rising to the right
     date_axis->setGridLineVisible(false);
     chart->addAxis(date_axis, Qt::AlignBottom);
+    auto day_fit = std::make_shared<DayFit>(chart, date_axis, rates, dates, label_distance(label_font));
 
     QValueAxis* count_axis = value_axis(QStringLiteral("解答数"), QStringLiteral("skyblue"));
     chart->addAxis(count_axis, Qt::AlignLeft);
@@ -227,10 +237,10 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     chart->resize(geometry.size());
     for (int pass = 0; pass < 4; ++pass) {
         chart->layout()->activate();
-        if (!day_fit->fit(chart->plotArea().width())) break;
+        if (!day_fit->fit(chart->plotArea())) break;
     }
     QObject::connect(chart, &QChart::plotAreaChanged, chart,
-                     [day_fit](const QRectF& plot) { day_fit->fit(plot.width()); });
+                     [day_fit](const QRectF& plot) { day_fit->fit(plot); });
 
     chart_windows().append(view);
     view->show();
