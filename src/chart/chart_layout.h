@@ -18,8 +18,10 @@ namespace kelvarin::chart {
 // at 45°, each centred on its day. Two such labels d pixels apart lie
 // parallel, d·sin 45° apart across their slant, so they stay clear of each
 // other when that is at least a label's height (QFontMetrics::height, the
-// line of text); label positions are whole pixels, so the distance counted
-// is the whole pixels between them.
+// line of text). Labels are placed on whole pixels, so two labels k days
+// apart are at least floor(k × spacing) pixels apart, and that is the
+// distance that counts. Every date is labelled while the days' own spacing
+// keeps them clear; past that, every k-th.
 
 // The least whole number of pixels between two labelled days at which their
 // slanted labels, in `font`, stay clear of each other.
@@ -39,10 +41,11 @@ int label_step(double spacing, int distance, int count);
 std::vector<bool> labelled_days(int count, int step);
 
 // ---- the rate line's circles and the bars ---------------------------------
-// A circle is drawn with the diameter the rule gives, as far as the spacing
-// between days leaves `kMarkerGap` pixels clear between neighbours; it shrinks
-// with the spacing down to `kSmallestMarker` pixels, and where even those would
-// touch, the line is drawn without circles.
+// A day's circle is `kLargestMarker` pixels across while the spacing between
+// days leaves that and `kMarkerGap` clear pixels to the next; with less room
+// it shrinks to spacing − gap, down to `kSmallestMarker` pixels. Where even
+// circles that small would come closer than the gap, the line is drawn
+// without circles.
 inline constexpr double kLargestMarker = 14;  // pixels across, with few days
 inline constexpr double kSmallestMarker = 3;
 inline constexpr double kMarkerGap = 2;
