@@ -123,12 +123,17 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return kelvarin::bench::print_click_table();
     }
-    // The chart needs a GUI application; no display is needed.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The chart needs a GUI application; no display is needed (offscreen,
+    // with the screens a parent may have configured for it).
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QStringLiteral("offscreen")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
     choose_chart_font_family();
     if (argc == 2 && std::string(argv[1]) == "--first-presses") return kelvarin::bench::first_presses();
+    if (argc == 2 && std::string(argv[1]) == "--chart-presses") return kelvarin::bench::chart_presses();
+    if (argc == 2 && std::string(argv[1]) == "--chart-module-load") return kelvarin::bench::chart_module_load();
+    if (argc == 2 && std::string(argv[1]) == "--chart-table") return kelvarin::bench::print_chart_table();
     if (argc == 2 && std::string(argv[1]) == "--table") return kelvarin::bench::print_table(KELVARIN_PROBE);
     if (argc == 2 && std::string(argv[1]) == "--list-table") return kelvarin::bench::print_list_table();
     if (argc == 2 && std::string(argv[1]) == "--startup-table")

@@ -23,6 +23,14 @@ int print_click_table();
 // button; prints press, synthesis alone and the chart module's load in ms.
 int first_presses();
 
+// The chart: each in a fresh process, a press of the chart button timed to
+// the end of the chart's first paint (printing the first press, which loads
+// the chart module, and a second), or the chart module's load alone; and the
+// table of both over logs of 30, 365 and 3,650 days.
+int chart_presses();
+int chart_module_load();
+int print_chart_table();
+
 // One scan of the log at `path`, printing the peak resident memory in kB
 // (run in a child to measure it).
 int scan_once(const char* path);

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <cstdio>
+
 namespace kelvarin::bench {
 
 json::Value make_entry(std::size_t i) {
@@ -33,6 +35,25 @@ json::Value make_entry(std::size_t i) {
     const QDate day = QDate(2024, 1, 1).addDays(static_cast<qint64>(i / 100));
     entry.set("timestamp", Value::string(day.toString(Qt::ISODate).toStdString() + "T08:05:09.123456"));
     return entry;
+}
+
+std::string make_days_log_text(int days) {
+    json::LayoutWriter writer;
+    writer.begin_array();
+    std::size_t i = 0;
+    for (int d = 0; d < days; ++d) {
+        const std::string date = QDate(2024, 1, 1).addDays(d).toString(Qt::ISODate).toStdString();
+        const int answers = 5 + (d * 37) % 56;
+        for (int a = 0; a < answers; ++a, ++i) {
+            json::Value entry = make_entry(i);
+            char time[32];
+            std::snprintf(time, sizeof time, "T08:%02d:%02d.123456", a / 60, a % 60);
+            entry.set("timestamp", json::Value::string(date + time));
+            writer.write(entry);
+        }
+    }
+    writer.end_container();
+    return writer.text();
 }
 
 std::string make_log_text(std::size_t entries) {

@@ -9,9 +9,9 @@
 #include "test_support.h"
 #include "ui/stats.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QLegend>
 #include <QLineSeries>
@@ -242,11 +242,11 @@ void TestStats::chartShowsThreeDays() {
     QCOMPARE(line->color(), x11_color("orange"));
     QVERIFY(line->pointsVisible());
 
-    auto* dates = axis_at<QBarCategoryAxis>(chart, Qt::AlignBottom);
+    auto* dates = axis_at<QCategoryAxis>(chart, Qt::AlignBottom);
     auto* count_axis = axis_at<QValueAxis>(chart, Qt::AlignLeft);
     auto* rate_axis = axis_at<QValueAxis>(chart, Qt::AlignRight);
     QVERIFY(dates && count_axis && rate_axis);
-    QCOMPARE(dates->categories(), (QStringList{"2026-12-01", "2026-12-02", "2026-12-05"}));
+    QCOMPARE(dates->categoriesLabels(), (QStringList{"2026-12-01", "2026-12-02", "2026-12-05"}));
     QCOMPARE(dates->titleText(), QStringLiteral("日付"));
     QCOMPARE(dates->labelsAngle(), -45);
     QCOMPARE(count_axis->titleText(), QStringLiteral("解答数"));

@@ -5,6 +5,7 @@
 
 #include "core/history/daily_stats.h"
 
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -13,10 +14,17 @@
 
 namespace kelvarin {
 
+// Where a chart window opens: beside the quiz window, on that window's screen.
+struct ChartPlace {
+    QRect beside;       // the quiz window's frame; invalid when there is none
+    QMargins frame;     // the window frame around the quiz window, taken to be the chart's too
+    QRect available;    // the available geometry of the quiz window's screen (else the primary one)
+    double dots_per_inch = 96;  // that screen's logical dots per inch
+};
+
 struct ChartModuleApi {
-    // A new chart window for these days, in `font_family`, placed to the
-    // right of `beside` when that is valid.
-    QWidget* (*open_window)(const std::vector<DayStats>& days, const QString& font_family, const QRect& beside);
+    // A new chart window for these days, in `font_family`, placed by `place`.
+    QWidget* (*open_window)(const std::vector<DayStats>& days, const QString& font_family, const ChartPlace& place);
     // Closes every chart window still open.
     void (*close_windows)();
 };

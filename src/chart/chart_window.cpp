@@ -1,22 +1,25 @@
 // The chart window itself, in a module of its own (with Qt Charts): bars of
 // answers per day, the day's correct rate as a line on its own axis.
 
+#include "chart/chart_layout.h"
 #include "chart/chart_module.h"
 #include "colors/x11_colors.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QGuiApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsPathItem>
+#include <QPainterPath>
 #include <QLineSeries>
 #include <QPointer>
-#include <QScreen>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kelvarin::chart {
 namespace {
@@ -80,9 +83,83 @@ void fit_counts(QValueAxis* axis, long long most) {
     axis->setLabelFormat(QStringLiteral("%.0f"));
 }
 
+// The date axis has a category for each labelled day, ending at that day's
+// place: with the labels on the values, the day's date stands under its bar
+// and the axis draws its tick there. The ticks of the other days are one
+// path of the same strokes in the axis's pen (a category per day would do
+// too, but Qt Charts makes a label, a tick, a grid line and a shade item per
+// category, and building thousands of them takes seconds).
+inline constexpr int kDayTicksKey = 0;
+inline constexpr char kDayTicksName[] = "day_ticks";  // item data under kDayTicksKey, for the tests
+inline constexpr qreal kTickLength = 4;               // as Qt Charts draws the axis's own
+
+// Keeps the date labels, the ticks and the rate line's circles fitted to the
+// plot: at every change of its width, the step between labelled days and the
+// circles' size follow it (see chart_layout.h).
+class DayFit {
+public:
+    DayFit(QChart* chart, QCategoryAxis* axis, QLineSeries* rates, QStringList dates, int distance)
+        : axis_(axis), rates_(rates), dates_(std::move(dates)), distance_(distance), ticks_(new QGraphicsPathItem(chart)) {
+        ticks_->setData(kDayTicksKey, QString::fromLatin1(kDayTicksName));
+        ticks_->setPen(axis->linePen());
+        ticks_->setZValue(3);  // with the axes, above the plot's background
+        const int count = static_cast<int>(dates_.size());
+        axis_->setStartValue(0);
+        axis_->setRange(-0.5, std::max(count, 1) - 0.5);
+        label(labelled_days(count, count));  // the first and the last day, until the plot's width is known
+    }
+
+    // Fits the labels, ticks and circles to `plot`; whether anything that
+    // moves the layout changed (the labels, the circles).
+    bool fit(const QRectF& plot) {
+        const int count = static_cast<int>(dates_.size());
+        if (count == 0 || !(plot.width() > 0)) return false;
+        const double spacing = plot.width() / count;
+        bool changed = false;
+        if (const int step = label_step(spacing, distance_, count); step != step_) {
+            label(labelled_days(count, step));
+            step_ = step;
+            changed = true;
+        }
+        if (const MarkerLook look = rate_markers(spacing); look != look_) {
+            if (look.visible) rates_->setMarkerSize(marker_size_for(look.diameter));
+            rates_->setPointsVisible(look.visible);
+            look_ = look;
+            changed = true;
+        }
+        QPainterPath path;
+        for (int day = 0; day < count; ++day) {
+            if (labelled_[static_cast<std::size_t>(day)]) continue;  // the axis's own tick
+            const qreal x = plot.left() + (day + 0.5) * spacing;
+            path.moveTo(x, plot.bottom());
+            path.lineTo(x, plot.bottom() + kTickLength);
+        }
+        ticks_->setPath(path);
+        return changed;
+    }
+
+private:
+    // The axis's categories: one per labelled day.
+    void label(const std::vector<bool>& labelled) {
+        for (const QString& category : axis_->categoriesLabels()) axis_->remove(category);
+        for (int day = 0; day < static_cast<int>(labelled.size()); ++day)
+            if (labelled[static_cast<std::size_t>(day)]) axis_->append(dates_[day], day);
+        labelled_ = labelled;
+    }
+
+    QCategoryAxis* axis_;
+    QLineSeries* rates_;
+    QStringList dates_;  // as the labels show them (HTML-escaped)
+    int distance_;       // whole pixels between labelled days, at least
+    QGraphicsPathItem* ticks_;  // the chart's child
+    int step_ = 0;
+    std::vector<bool> labelled_;
+    MarkerLook look_{true, kLargestMarker};
+};
+
 }  // namespace
 
-QWidget* open_window(const std::vector<DayStats>& days, const QString& font_family, const QRect& beside) {
+QWidget* open_window(const std::vector<DayStats>& days, const QString& font_family, const ChartPlace& place) {
     family() = font_family;
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("日別の解答数と正解率"));
@@ -92,16 +169,16 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     QStringList dates;
     auto* counts = new QBarSet(QStringLiteral("解答数"));
     counts->setColor(x11_color(QStringLiteral("skyblue")));
-    counts->setBorderColor(x11_color(QStringLiteral("skyblue")));
+    counts->setPen(Qt::NoPen);  // the gap between bars stays the bars' own
     auto* rates = new QLineSeries;
     rates->setName(QStringLiteral("正解率（％）"));
     rates->setColor(x11_color(QStringLiteral("orange")));
     rates->setPointsVisible(true);
-    rates->setMarkerSize(7);
+    rates->setMarkerSize(marker_size_for(kLargestMarker));
     long long most = 0;
     double low_rate = 101, high_rate = -1;
     for (std::size_t i = 0; i < days.size(); ++i) {
-        dates << QString::fromStdString(days[i].date);
+        dates << QString::fromStdString(days[i].date).toHtmlEscaped();
         *counts << static_cast<double>(days[i].total);
         const double rate = days[i].rate();
         rates->append(static_cast<double>(i), rate);
@@ -111,18 +188,24 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     }
     auto* bars = new QBarSeries;
     bars->append(counts);
+    bars->setBarWidth(kBarShare);
     bars->setLabelsVisible(false);
     chart->addSeries(bars);
     chart->addSeries(rates);
 
-    auto* date_axis = new QBarCategoryAxis;
-    date_axis->append(dates);
+    // The dates (see DayFit): never shortened, the step between labelled
+    // days keeps them apart instead.
+    const QFont label_font = chart_font(9);
+    auto* date_axis = new QCategoryAxis;
+    date_axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    date_axis->setTruncateLabels(false);
     date_axis->setTitleText(QStringLiteral("日付"));
     date_axis->setTitleFont(chart_font(10));
-    date_axis->setLabelsFont(chart_font(9));
+    date_axis->setLabelsFont(label_font);
     date_axis->setLabelsAngle(-45);  // rising to the right
     date_axis->setGridLineVisible(false);
     chart->addAxis(date_axis, Qt::AlignBottom);
+    auto day_fit = std::make_shared<DayFit>(chart, date_axis, rates, dates, label_distance(label_font));
 
     QValueAxis* count_axis = value_axis(QStringLiteral("解答数"), QStringLiteral("skyblue"));
     chart->addAxis(count_axis, Qt::AlignLeft);
@@ -141,11 +224,24 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     view->setRenderHint(QPainter::Antialiasing);
     view->setWindowTitle(QStringLiteral("学習の記録 — Kelvarin"));
     view->setObjectName(QStringLiteral("chart_window"));
-    // A 10 x 5 inch figure.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    view->resize(static_cast<int>(10 * dpi), static_cast<int>(5 * dpi));
-    if (beside.isValid()) view->move(beside.topRight() + QPoint(10, 0));
+    // A 10 x 5 inch figure, beside the quiz window, on its screen.
+    const QSize figure(static_cast<int>(10 * place.dots_per_inch), static_cast<int>(5 * place.dots_per_inch));
+    const QRect geometry = place.available.isValid() ? chart_geometry(place.beside, figure, place.available, place.frame)
+                                                     : QRect(QPoint(), figure);
+    if (place.available.isValid()) view->setGeometry(geometry);
+    else view->resize(figure);
+
+    // Laid out once before the first paint, with the labels and circles
+    // fitted to the plot's width; later changes of it (the window resized)
+    // refit them.
+    chart->resize(geometry.size());
+    for (int pass = 0; pass < 4; ++pass) {
+        chart->layout()->activate();
+        if (!day_fit->fit(chart->plotArea())) break;
+    }
+    QObject::connect(chart, &QChart::plotAreaChanged, chart,
+                     [day_fit](const QRectF& plot) { day_fit->fit(plot); });
+
     chart_windows().append(view);
     view->show();
     return view;

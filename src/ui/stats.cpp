@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QScreen>
 
 namespace kelvarin {
 namespace {
@@ -46,15 +47,24 @@ QString chart_font_family() { return font_family(); }
 
 QWidget* open_chart_window(const std::vector<DayStats>& days) {
     const ChartModuleApi& chart = chart_api();
-    // Beside the quiz window, when there is one.
-    QRect beside;
+    // Beside the quiz window, when there is one, on its screen.
+    ChartPlace place;
+    const QScreen* screen = QGuiApplication::primaryScreen();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* quiz = qobject_cast<QuizWindow*>(w); quiz && quiz->isVisible()) {
-            beside = quiz->frameGeometry();
+            place.beside = quiz->frameGeometry();
+            const QRect inside = quiz->geometry();
+            place.frame = QMargins(inside.left() - place.beside.left(), inside.top() - place.beside.top(),
+                                   place.beside.right() - inside.right(), place.beside.bottom() - inside.bottom());
+            if (quiz->screen()) screen = quiz->screen();
             break;
         }
     }
-    return chart.open_window(days, chart_font_family(), beside);
+    if (screen) {
+        place.available = screen->availableGeometry();
+        place.dots_per_inch = screen->logicalDotsPerInch();
+    }
+    return chart.open_window(days, chart_font_family(), place);
 }
 
 void show_daily_stats() {
