@@ -11,7 +11,7 @@
 #include "core/json/json.h"
 #include "core/process/modules.h"
 #include "core/store/data_manager.h"
-#include "core/store/file_io.h"
+#include "core/files/file_io.h"
 #include "core/store/results_log.h"
 #include "log_generator.h"
 #include "ui/quiz_app.h"
