@@ -95,7 +95,10 @@ void TestCrashSafety::killsLoseNothing() {
     int mid_in_place = 0;  // kills that left a rollback record (an append in place)
     int mid_undo = 0;      // kills of a child that had a record to undo before its first save returned
     long long confirmed_total = 0;
-    for (; kills < 200; ++kills) {
+    // 200 kills, and more (up to 600) while some kind of write has not been
+    // cut short yet: on a loaded machine the timings shift.
+    const auto covered = [&] { return mid_write >= 10 && mid_in_place >= 1 && mid_undo >= 1; };
+    for (; kills < 200 || (!covered() && kills < 600); ++kills) {
         const bool had_record = QFileInfo::exists(kResultsRollbackFile);
         QProcess child;
         child.start(QStringLiteral(CRASH_CHILD), {QString::number(next)});
