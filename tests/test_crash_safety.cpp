@@ -107,7 +107,13 @@ void TestCrashSafety::killsLoseNothing() {
         // appends in place that follow it; a child that finds a rollback
         // record undoes it first, and then the kill falls into that work,
         // before its first save has returned.
-        const qint64 low = first_save_us / 2, high = first_save_us + (had_record ? 0 : 12 * per_save_us);
+        // A child with a record to undo is killed at any time before its
+        // first save can have returned. Past 200 kills the window reaches
+        // further into the appends each round, for a machine (a sanitizer
+        // build, a loaded one) whose timings the probe misjudged.
+        const qint64 widen = 1 + std::max(0, kills - 200) / 50;
+        const qint64 low = had_record ? 0 : first_save_us / 2;
+        const qint64 high = had_record ? first_save_us : first_save_us + widen * 12 * per_save_us;
         QThread::usleep(static_cast<unsigned long>(low + random.bounded(high - low + 1)));
         child.kill();  // SIGKILL: no destructor, no flush, no clean-up
         QVERIFY(child.waitForFinished());
