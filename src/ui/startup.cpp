@@ -3,6 +3,7 @@
 #include "audio/audio_player.h"
 #include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
+#include "ui/due_review.h"
 #include "ui/open_list.h"
 #include "ui/quiz_app.h"
 #include "ui/quiz_window.h"
@@ -40,7 +41,7 @@ private:
 
 }  // namespace
 
-int run_kelvarin(const QString& list_file) {
+int run_kelvarin(const QString& list_file, bool due) {
     // Nothing is written for a list that cannot be studied.
     if (!list_file.isEmpty() && !open_study_list(list_file)) return 1;
     try {
@@ -52,7 +53,8 @@ int run_kelvarin(const QString& list_file) {
     // The log is read in the background; the first answer, review or chart waits for it.
     results_log().start_scan();
     qApp->installEventFilter(new AfterFirstPaint(qApp));
-    launch_quiz();
+    if (due) launch_due_review();
+    else launch_quiz();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/json/json_walk.h"
 #include "core/json/json_writer.h"
+#include "core/memory/due_words.h"
 #include "core/store/rollback_record.h"
 
 #include <cerrno>
@@ -106,6 +107,9 @@ LogIdentity LogIdentity::now(const std::string& path) {
 void LogContent::add(const EntryFacts& facts, std::string_view entry_text) {
     ++entries_;
     if (facts.is_object && facts.correct == false && facts.word) mistakes_.add(*facts.word, entry_text);
+    if (keep_memory_ && facts.word && facts.timestamp)
+        if (const std::optional<LocalDay> day = local_day_of(*facts.timestamp))
+            memory_.add(*facts.word, facts.correct.value_or(false), *day);
     if (tally_problem_) return;  // the chart cannot be drawn anyway
     if (!facts.is_object) tally_problem_ = "解答の記録ではない項目があります";
     else if (!facts.has_timestamp) tally_problem_ = "時刻のない記録があります";
@@ -115,8 +119,8 @@ void LogContent::add(const EntryFacts& facts, std::string_view entry_text) {
 }
 
 LogSummary scan_results_log(const std::string& path, std::size_t review_capacity, std::size_t block,
-                            const std::atomic<bool>* stop) {
-    LogSummary summary{{}, std::nullopt, false, LogContent(review_capacity)};
+                            const std::atomic<bool>* stop, bool memory) {
+    LogSummary summary{{}, std::nullopt, false, LogContent(review_capacity, memory)};
     summary.identity.absolute_path = absolute_path(path);
     try {
         if (!path_exists(path)) return summary;
@@ -218,6 +222,12 @@ WordList ResultsLog::recent_mistakes(std::size_t limit) {
     const LogSummary& s = summary();
     if (s.unusable) throw *s.unusable;
     return review_words(s.content.mistakes(), limit);
+}
+
+WordList ResultsLog::due_words(const WordList& list, LocalDay today, std::size_t limit) {
+    const LogSummary& s = summary();
+    if (s.unusable) throw *s.unusable;
+    return due_records(s.content.memory(), list, today, limit);
 }
 
 AppendKind ResultsLog::append(const json::Value& entry) {
