@@ -15,7 +15,6 @@
 #include <QDate>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -69,6 +68,16 @@ QStringList marks_of(const json::Value& log, std::size_t from) {
         out << field_text(*log.items()[i].find("word_data"), "word") +
                    (log.items()[i].find("correct")->as_bool() ? "+" : "-");
     return out;
+}
+
+// The value of `key` in `group` of the desktop entry, as written.
+QString desktop_value(const QString& group, const QString& key) {
+    QString current;
+    for (const QString& line : QString::fromUtf8(read_bytes(QStringLiteral(KELVARIN_DESKTOP_FILE))).split('\n')) {
+        if (line.startsWith('[')) current = line.mid(1, line.size() - 2);
+        else if (current == group && line.startsWith(key + "=")) return line.mid(key.size() + 1);
+    }
+    return {};
 }
 
 const RecordedDialog kNothingDue{QStringLiteral("info"), QStringLiteral("お知らせ"),
@@ -266,12 +275,11 @@ void TestDueReview::desktopEntryValidatesWithItsAction() {
     const QByteArray said = p.readAll();
     QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
 
-    QSettings entry(QStringLiteral(KELVARIN_DESKTOP_FILE), QSettings::IniFormat);
-    QCOMPARE(entry.value(QStringLiteral("Desktop Entry/Actions")).toString(), QStringLiteral("due-review;"));
-    entry.beginGroup(QStringLiteral("Desktop Action due-review"));
-    QCOMPARE(entry.value(QStringLiteral("Name")).toString(), QStringLiteral("今日の復習"));
+    QCOMPARE(desktop_value(QStringLiteral("Desktop Entry"), QStringLiteral("Actions")), QStringLiteral("due-review;"));
+    const QString action = QStringLiteral("Desktop Action due-review");
+    QCOMPARE(desktop_value(action, QStringLiteral("Name")), QStringLiteral("今日の復習"));
     // In the home folder, where the entry's main command keeps the data.
-    QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("sh -c \"cd && exec kelvarin --due\" kelvarin"));
+    QCOMPARE(desktop_value(action, QStringLiteral("Exec")), QStringLiteral("sh -c \"cd && exec kelvarin --due\" kelvarin"));
 }
 
 void TestDueReview::realProgramOpensTheDueWordFirst_data() {
@@ -300,8 +308,8 @@ void TestDueReview::realProgramOpensTheDueWordFirst() {
     }
     QStringList command;
     if (way == "action") {
-        QSettings entry(QStringLiteral(KELVARIN_DESKTOP_FILE), QSettings::IniFormat);
-        command = QProcess::splitCommand(entry.value(QStringLiteral("Desktop Action due-review/Exec")).toString());
+        // The Exec line holds no character that the entry's quoting escapes.
+        command = QProcess::splitCommand(desktop_value(QStringLiteral("Desktop Action due-review"), QStringLiteral("Exec")));
     } else {
         command = QStringList{QStringLiteral("kelvarin"), QStringLiteral("--due")};
         if (own_list) command << QStringLiteral("mine.csv");
