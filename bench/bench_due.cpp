@@ -1,0 +1,370 @@
+// The figures of today's review (bench_due.h). Printed as Markdown; the
+// simulation's model is described in README.md beside this file.
+
+#include "bench_due.h"
+
+#include "core/files/file_io.h"
+#include "core/json/json_writer.h"
+#include "core/memory/due_words.h"
+#include "core/memory/memory_states.h"
+#include "core/store/data_paths.h"
+#include "core/store/results_log.h"
+#include "log_generator.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <malloc.h>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvarin::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double time_ms(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string fmt(double v, int decimals = 1) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// The generated log with its days moved so that the last answer falls on
+// yesterday: a hundred answers a day, so many words are due today.
+std::string log_ending_yesterday(std::size_t entries) {
+    const QDate first = QDate::currentDate().addDays(-1 - static_cast<qint64>((entries - 1) / 100));
+    json::LayoutWriter writer;
+    writer.begin_array();
+    for (std::size_t i = 0; i < entries; ++i) {
+        json::Value entry = make_entry(i);
+        const QDate day = first.addDays(static_cast<qint64>(i / 100));
+        entry.set("timestamp", json::Value::string(day.toString(Qt::ISODate).toStdString() + "T08:05:09.123456"));
+        writer.write(entry);
+    }
+    writer.end_container();
+    return writer.text();
+}
+
+// From exec to the first question painted (the probe's moment), with `args`.
+double first_paint_ms(const QString& program, const QStringList& args, QProcessEnvironment env, const QString& dir,
+                      QString* question = nullptr) {
+    const QString stamp = dir + "/paint-ns", out = dir + "/question.txt";
+    env.insert("KELVARIN_PROBE_PAINT_NS", stamp);
+    env.insert("KELVARIN_PROBE_OUT", out);
+    QFile::remove(stamp);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir);
+    const auto start = Clock::now();
+    p.start(program, args);
+    p.waitForFinished(60'000);
+    QFile f(stamp), q(out);
+    if (question && q.open(QIODevice::ReadOnly)) *question = QString::fromUtf8(q.readAll());
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const auto painted = std::chrono::nanoseconds(f.readAll().toLongLong());
+    return std::chrono::duration<double, std::milli>(painted - start.time_since_epoch()).count();
+}
+
+// Heap bytes in use, from the allocator.
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+}  // namespace
+
+int print_due_table(const std::string& probe_library) {
+    QTemporaryDir dir(QDir::currentPath() + "/bench-due-XXXXXX");
+    QDir::setCurrent(dir.path());
+
+    // The scan with the memory states against the same scan without them,
+    // alternating.
+    std::printf("| entries | scan without memory states (ms) | scan with them (ms) | ratio | words with a state |\n");
+    std::printf("|---:|---:|---:|---:|---:|\n");
+    for (std::size_t entries : {100'000u, 1'000'000u}) {
+        const std::string path = "log.json";
+        write_file_atomically(path, make_log_text(entries));
+        const int reps = entries >= 1'000'000 ? 7 : 11;
+        std::vector<double> without, with;
+        std::size_t words = 0;
+        scan_results_log(path);  // the page cache warm for both
+        for (int r = 0; r < reps; ++r) {
+            without.push_back(time_ms([&] { scan_results_log(path, REVIEW_LIMIT, LOG_READ_BLOCK, nullptr, false); }));
+            with.push_back(time_ms([&] { words = scan_results_log(path).content.memory().size(); }));
+        }
+        std::printf("| %zu | %s | %s | %s | %zu |\n", entries, fmt(median(without)).c_str(), fmt(median(with)).c_str(),
+                    fmt(median(with) / median(without), 3).c_str(), words);
+        std::fflush(stdout);
+    }
+
+    // The memory of 2,000 words' states: the heap they take, as the
+    // allocator counts it, with the generator's word names.
+    {
+        const std::size_t before = heap_in_use();
+        auto states = std::make_unique<MemoryStates>();
+        for (std::size_t i = 0; i < 20'000; ++i) {
+            const json::Value entry = make_entry(i);
+            states->add(entry.find("word_data")->find("word")->text(), i % 3 != 0, static_cast<LocalDay>(20000 + i / 100));
+        }
+        const std::size_t bytes = heap_in_use() - before + sizeof(MemoryStates);
+        std::printf("\n| memory states of %zu words | bytes | per word |\n|---|---:|---:|\n", states->size());
+        std::printf("| heap in use (mallinfo2) and the table itself | %zu | %s |\n", bytes,
+                    fmt(static_cast<double>(bytes) / static_cast<double>(states->size())).c_str());
+        std::printf("| of which the state (sizeof WordMemory) | %zu | %zu |\n", sizeof(WordMemory) * states->size(),
+                    sizeof(WordMemory));
+    }
+
+    // --due to the first due word painted, against the plain start, with the
+    // same log of 1,000,000 (and 100,000) entries ending yesterday.
+    const QString bin = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("LD_PRELOAD", QString::fromStdString(probe_library));
+    std::printf("\n| entries in the log | plain start: first question painted (ms) | --due: first due word painted (ms) "
+                "| difference (ms) | ratio | --due's first word |\n|---:|---:|---:|---:|---:|---|\n");
+    for (std::size_t entries : {100'000u, 1'000'000u}) {
+        QTemporaryDir home(QDir::currentPath() + "/home-XXXXXX");
+        QDir(home.path()).mkpath(QString::fromStdString(DATA_FOLDER));
+        write_file_atomically(home.filePath(QString::fromStdString(RESULTS_FILE)).toStdString(),
+                              log_ending_yesterday(entries));
+        std::vector<double> plain, due;
+        QString question;
+        for (int r = 0; r < 11; ++r) {
+            plain.push_back(first_paint_ms(bin + "/kelvarin", {}, env, home.path()));
+            due.push_back(first_paint_ms(bin + "/kelvarin", {QStringLiteral("--due")}, env, home.path(), &question));
+        }
+        std::printf("| %zu | %s | %s | %s | %s | %s |\n", entries, fmt(median(plain)).c_str(), fmt(median(due)).c_str(),
+                    fmt(median(due) - median(plain)).c_str(), fmt(median(due) / median(plain), 2).c_str(),
+                    question.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// ---- the simulation ----------------------------------------------------------
+
+namespace {
+
+// The simulated learner's memory, deliberately not FSRS: exponential
+// forgetting, p = exp(-t / h) after t days, with a half-life-like time h per
+// word that grows with spaced successes. Every parameter is listed in
+// README.md.
+struct TrueModel {
+    static constexpr double kSpread = 0.5;       // difficulty d = exp(0.5 z), z standard normal
+    static constexpr double kKnownBefore = 0.3;  // chance to know a word at first sight: 0.3 / d (at most 0.9)
+    static constexpr double kFirstWrong = 0.7;   // h after a first sight not known: 0.7 / d days
+    static constexpr double kFirstRight = 5.0;   // h after a first sight already known: 5 / d days
+    static constexpr double kGrowth = 3.0;       // success: h *= 1 + 3 (1 - p) / d
+    static constexpr double kLapse = 0.5;        // failure: h = max(0.7 / d, 0.5 h)
+};
+
+struct Rng {
+    std::mt19937_64 engine;
+    explicit Rng(std::uint64_t seed) : engine(seed) {}
+    double uniform() { return static_cast<double>(engine() >> 11) * 0x1.0p-53; }
+    double normal() {
+        // Box-Muller, one of the pair.
+        const double u = 1.0 - uniform(), v = uniform();
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * v);
+    }
+};
+
+struct SimWord {
+    double difficulty = 1;
+    bool seen = false;
+    double h = 0;         // days
+    int last_minute = 0;  // of the last answer, counted from day 0's session start
+};
+
+struct Calibration {
+    std::array<long long, 10> count{};
+    std::array<double, 10> predicted{};
+    std::array<long long, 10> recalled{};
+    void add(double p, bool right) {
+        const int bin = std::min(9, static_cast<int>(p * 10));
+        ++count[static_cast<std::size_t>(bin)];
+        predicted[static_cast<std::size_t>(bin)] += p;
+        recalled[static_cast<std::size_t>(bin)] += right;
+    }
+};
+
+constexpr int kWords = 2000;
+constexpr int kDays = 60;
+constexpr int kAnswersPerDay = 100;
+constexpr int kLearners = 200;
+constexpr int kMinutesPerAnswer = 1;  // a session: one answer a minute from 08:00
+
+struct Learner {
+    std::vector<SimWord> words;
+    Rng rng;
+    // The program's side: what its results log would hold.
+    MemoryStates memory;                 // today's review's states, fed as the log's scan feeds them
+    std::deque<int> wrong_newest_first;  // distinct words by their newest wrong answer
+    int position = 0;                    // the normal quiz's saved position
+    int minute = 0;                      // now, from day 0 08:00
+    Calibration* calibration = nullptr;
+
+    Learner(std::uint64_t seed) : words(kWords), rng(seed) {
+        for (SimWord& w : words) w.difficulty = std::exp(TrueModel::kSpread * rng.normal());
+    }
+
+    // The chance of recall of word `i` now.
+    double recall_now(int i) const {
+        const SimWord& w = words[static_cast<std::size_t>(i)];
+        if (!w.seen) return std::min(0.9, TrueModel::kKnownBefore / w.difficulty);
+        return std::exp(-static_cast<double>(minute - w.last_minute) / (24.0 * 60.0) / w.h);
+    }
+
+    // One answer about word `i`: drawn from the true model, which then
+    // learns from it, and logged for the program.
+    bool answer(int i, const std::vector<std::string>& names, LocalDay day) {
+        SimWord& w = words[static_cast<std::size_t>(i)];
+        const double p = recall_now(i);
+        const bool right = rng.uniform() < p;
+        if (calibration)
+            if (const WordMemory* m = memory.find(names[static_cast<std::size_t>(i)]); m && day > m->last_day)
+                calibration->add(m->recall_on(day), right);
+        const double d = w.difficulty;
+        if (!w.seen) {
+            w.h = (right ? TrueModel::kFirstRight : TrueModel::kFirstWrong) / d;
+            w.seen = true;
+        } else if (right) {
+            w.h *= 1.0 + TrueModel::kGrowth * (1.0 - p) / d;
+        } else {
+            w.h = std::max(TrueModel::kFirstWrong / d, TrueModel::kLapse * w.h);
+        }
+        w.last_minute = minute;
+        minute += kMinutesPerAnswer;
+        memory.add(names[static_cast<std::size_t>(i)], right, day);
+        if (!right) {
+            // Only the newest REVIEW_LIMIT are ever drilled; a word that
+            // falls out comes back only with a newer wrong answer.
+            std::erase(wrong_newest_first, i);
+            wrong_newest_first.push_front(i);
+            if (wrong_newest_first.size() > REVIEW_LIMIT) wrong_newest_first.pop_back();
+        }
+        return right;
+    }
+
+    // A review drill over `words` as the review window runs it: each word
+    // until answered right once, pass after pass, within `budget` answers.
+    void drill(std::vector<int> queue, int& budget, const std::vector<std::string>& names, LocalDay day) {
+        std::size_t at = 0;
+        while (!queue.empty() && budget > 0) {
+            if (at >= queue.size()) at = 0;
+            --budget;
+            if (answer(queue[at], names, day)) queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(at));
+            else ++at;
+        }
+    }
+
+    // One day: (b) today's review first; then, as today, the recent
+    // mistakes' review and the normal quiz with the answers left.
+    void study_day(int day_index, bool todays_review, const std::vector<std::string>& names, const WordList& list) {
+        const LocalDay day = 20000 + day_index;
+        minute = day_index * 24 * 60;
+        int budget = kAnswersPerDay;
+        if (todays_review) {
+            std::vector<int> due;
+            for (const DueWord& d : select_due(memory, list, day, REVIEW_LIMIT)) due.push_back(static_cast<int>(d.list_index));
+            drill(due, budget, names, day);
+        }
+        std::vector<int> mistakes(wrong_newest_first.begin(), wrong_newest_first.end());
+        drill(mistakes, budget, names, day);
+        while (budget-- > 0) {
+            answer(position, names, day);
+            position = (position + 1) % kWords;
+        }
+    }
+
+    // Words recalled the morning after the last day: the sum of the chances.
+    double recalled_at(int day_index) {
+        minute = day_index * 24 * 60;
+        double sum = 0;
+        for (int i = 0; i < kWords; ++i) sum += recall_now(i);
+        return sum;
+    }
+};
+
+}  // namespace
+
+int print_simulation() {
+    std::vector<std::string> names;
+    WordList list;
+    for (int i = 0; i < kWords; ++i) {
+        names.push_back("word" + std::to_string(i));
+        json::Value record = json::Value::object();
+        record.set("word", json::Value::string(names.back()));
+        list.push_back(std::move(record));
+    }
+    Calibration calibration;
+    std::vector<double> a, b, gain;
+    std::vector<double> a_seen, b_seen;
+    for (int l = 0; l < kLearners; ++l) {
+        // The same learner (the same words' difficulties and the same seed)
+        // both ways.
+        Learner plain(1000 + static_cast<std::uint64_t>(l)), with(1000 + static_cast<std::uint64_t>(l));
+        with.calibration = &calibration;
+        for (int day = 0; day < kDays; ++day) {
+            plain.study_day(day, false, names, list);
+            with.study_day(day, true, names, list);
+        }
+        a.push_back(plain.recalled_at(kDays));
+        b.push_back(with.recalled_at(kDays));
+        gain.push_back(b.back() - a.back());
+        a_seen.push_back(static_cast<double>(plain.memory.size()));
+        b_seen.push_back(static_cast<double>(with.memory.size()));
+    }
+    const auto mean = [](const std::vector<double>& v) {
+        double s = 0;
+        for (double x : v) s += x;
+        return s / static_cast<double>(v.size());
+    };
+    long long b_wins = 0;
+    for (double g : gain) b_wins += g > 0;
+    std::printf("| %d learners, %d words, %d days, %d answers a day | (a) normal quiz + recent mistakes | (b) today's review "
+                "first, then (a) | (b) - (a) | (b) / (a) |\n|---|---:|---:|---:|---:|\n",
+                kLearners, kWords, kDays, kAnswersPerDay);
+    std::printf("| words recalled on day %d (mean) | %s | %s | %s | %s |\n", kDays + 1, fmt(mean(a)).c_str(),
+                fmt(mean(b)).c_str(), fmt(mean(gain)).c_str(), fmt(mean(b) / mean(a), 3).c_str());
+    std::printf("| words recalled on day %d (median) | %s | %s | %s | |\n", kDays + 1, fmt(median(a)).c_str(),
+                fmt(median(b)).c_str(), fmt(median(gain)).c_str());
+    std::printf("| words ever answered (mean) | %s | %s | %s | |\n", fmt(mean(a_seen)).c_str(), fmt(mean(b_seen)).c_str(),
+                fmt(mean(b_seen) - mean(a_seen)).c_str());
+    std::printf("| learners for whom (b) beats (a) | | %lld of %d | | |\n", b_wins, kLearners);
+
+    std::printf("\nFSRS's calibration on (b)'s answers a day or more after the word's last answer:\n\n");
+    std::printf("| predicted recall | answers | mean predicted | observed |\n|---|---:|---:|---:|\n");
+    for (std::size_t bin = 0; bin < 10; ++bin) {
+        const long long n = calibration.count[bin];
+        std::printf("| %.1f-%.1f | %lld | %s | %s |\n", static_cast<double>(bin) / 10, static_cast<double>(bin + 1) / 10,
+                    n, n ? fmt(calibration.predicted[bin] / static_cast<double>(n), 3).c_str() : "–",
+                    n ? fmt(static_cast<double>(calibration.recalled[bin]) / static_cast<double>(n), 3).c_str() : "–");
+    }
+    return 0;
+}
+
+}  // namespace kelvarin::bench
