@@ -47,6 +47,8 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/due_words.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_feed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_feed.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.cpp

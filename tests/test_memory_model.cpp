@@ -112,6 +112,8 @@ private slots:
     void dueSelection_data();
     void dueSelection();
     void appendsKeepTheStatesCurrent();
+    void scanFoldsTheSameInAnyBatches_data();
+    void scanFoldsTheSameInAnyBatches();
 };
 
 void TestMemoryModel::formulasByHand_data() {
@@ -286,6 +288,57 @@ void TestMemoryModel::appendsKeepTheStatesCurrent() {
     // A fresh scan of the file agrees with the appended states.
     const LogSummary fresh = scan_results_log("log.json");
     for (const char* word : {"a", "b"}) QCOMPARE(*fresh.content.memory().find(word), *log.summary().content.memory().find(word));
+}
+
+void TestMemoryModel::scanFoldsTheSameInAnyBatches_data() {
+    QTest::addColumn<int>("block");
+    // The scan hands its answers to a worker about block / 128 at a time;
+    // a log shorter than a batch is folded by the scan itself.
+    QTest::newRow("16-byte blocks: batches of one") << 16;
+    QTest::newRow("1 KiB blocks: batches of 8") << 1024;
+    QTest::newRow("64 KiB blocks: batches of 512") << 65536;
+    QTest::newRow("the program's blocks: one batch, folded at the end") << int(LOG_READ_BLOCK);
+}
+
+void TestMemoryModel::scanFoldsTheSameInAnyBatches() {
+    QFETCH(int, block);
+    ScopedWorkDir dir;
+    // 3,000 answers about 40 words over 400 days, some without a usable stamp.
+    QString spec;
+    std::uint32_t x = 12345;
+    const auto next = [&x] { return x = x * 1664525u + 1013904223u, x >> 8; };
+    for (int i = 0; i < 3000; ++i) {
+        const unsigned r = next();
+        const QString when = r % 97 == 0 ? QStringLiteral("none") : r % 89 == 0 ? QStringLiteral("text")
+                                                                                 : QString::number(-400 + i * 400 / 3000);
+        spec += QStringLiteral("w%1:%2@%3 ").arg(r % 40).arg(r % 3 ? '+' : '-').arg(when);
+    }
+    const std::string text = log_of(spec);
+    write_bytes(QStringLiteral("log.json"), QByteArray::fromStdString(text));
+    // The states folded one answer at a time, straight from the tree.
+    MemoryStates expected;
+    const json::Value tree = json::parse(text);
+    for (const json::Value& e : tree.items()) {
+        const json::Value* stamp = e.find("timestamp");
+        if (!stamp || !stamp->is_string()) continue;
+        if (const std::optional<LocalDay> day = local_day_of(stamp->text()))
+            expected.add(e.find("word_data")->find("word")->text(), e.find("correct")->as_bool(), *day);
+    }
+    const LogSummary summary = scan_results_log("log.json", REVIEW_LIMIT, static_cast<std::size_t>(block));
+    QVERIFY(!summary.unusable);
+    const MemoryStates& got = summary.content.memory();
+    QCOMPARE(got.size(), std::size_t{40});
+    QCOMPARE(got.size(), expected.size());
+    std::vector<std::pair<std::string, WordMemory>> words;
+    expected.for_each([&](std::string_view word, const WordMemory& memory) { words.emplace_back(word, memory); });
+    int answers = 0;
+    for (const auto& [word, memory] : words) {
+        const WordMemory* m = got.find(word);
+        QVERIFY2(m, word.c_str());
+        QCOMPARE(*m, memory);
+        answers += m->answers;
+    }
+    QVERIFY(answers > 2900 && answers < 3000);  // the stamps without a date left out
 }
 
 QTEST_GUILESS_MAIN(TestMemoryModel)

@@ -12,6 +12,7 @@
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
 #include "core/lists/word_record.h"
+#include "core/memory/memory_feed.h"
 #include "core/memory/memory_states.h"
 #include "core/store/log_entry.h"
 #include "core/store/log_stream.h"
@@ -62,6 +63,10 @@ public:
     // truthy "correct" is a right answer, anything else (a missing one too)
     // a wrong one.
     const MemoryStates& memory() const { return memory_; }
+    // While the scan runs, `feed` (which folds into memory_target()) takes
+    // the answers instead of add() folding them itself; nullptr after.
+    void fold_memory_through(MemoryFeed* feed) { feed_ = feed; }
+    MemoryStates& memory_target() { return memory_; }
 
 private:
     std::size_t entries_ = 0;
@@ -70,6 +75,7 @@ private:
     RecentMistakes mistakes_;
     bool keep_memory_;
     MemoryStates memory_;
+    MemoryFeed* feed_ = nullptr;
 };
 
 struct LogSummary {

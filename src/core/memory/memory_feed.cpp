@@ -1,0 +1,94 @@
+#include "core/memory/memory_feed.h"
+
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace kelvarin {
+namespace {
+
+// Batches waiting at most: the reader waits beyond that, so a slow worker
+// never holds more than a few batches in memory.
+constexpr std::size_t kMaxQueued = 4;
+
+}  // namespace
+
+MemoryFeed::MemoryFeed(MemoryStates& target, std::size_t batch) : target_(target), batch_size_(batch ? batch : 1) {
+    filling_.answers.reserve(batch_size_);
+}
+
+MemoryFeed::~MemoryFeed() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = closing_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void MemoryFeed::add(std::string_view word, bool right, std::string_view timestamp) {
+    if (timestamp.size() < 10) return;  // no date: never a day
+    Answer answer{};
+    filling_.words.append(word);
+    answer.word_end = filling_.words.size();
+    std::memcpy(answer.date, timestamp.data(), sizeof answer.date);
+    answer.right = right;
+    filling_.answers.push_back(answer);
+    if (filling_.answers.size() >= batch_size_) hand_over();
+}
+
+void MemoryFeed::fold(MemoryStates& target, const Batch& batch) {
+    std::size_t begin = 0;
+    for (const Answer& a : batch.answers) {
+        if (const std::optional<LocalDay> day = local_day_of(std::string_view(a.date, sizeof a.date)))
+            target.add(std::string_view(batch.words).substr(begin, a.word_end - begin), a.right, *day);
+        begin = a.word_end;
+    }
+}
+
+void MemoryFeed::hand_over() {
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
+        queue_.push_back(std::move(filling_));
+    }
+    changed_.notify_all();
+    filling_ = Batch{};
+    filling_.answers.reserve(batch_size_);
+}
+
+void MemoryFeed::work() {
+    // Background work, as the scan is.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    for (;;) {
+        Batch batch;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            if (cancelled_ || queue_.empty()) return;
+            batch = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        fold(target_, batch);
+    }
+}
+
+void MemoryFeed::finish() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+    // What is left: folded here, after everything the worker folded.
+    fold(target_, filling_);
+    filling_ = Batch{};
+    closing_ = false;
+}
+
+}  // namespace kelvarin
