@@ -168,18 +168,39 @@ int print_due_table(const std::string& probe_library) {
 
 namespace {
 
-// The simulated learner's memory, deliberately not FSRS: exponential
-// forgetting, p = exp(-t / h) after t days, with a half-life-like time h per
-// word that grows with spaced successes. Every parameter is listed in
-// README.md.
+// The simulated learner's memory, deliberately not FSRS; README.md lists
+// the parameters. Two kinds are run:
+//  - exponential forgetting, p = exp(-t / h) after t days, with a time scale
+//    h per word that grows with spaced successes and falls back on a lapse;
+//  - the activation model of Pavlik and Anderson (2005), fitted by them to
+//    Japanese-English word pairs: every presentation leaves a trace that
+//    decays as a power of its age, faster when the word was already active
+//    (so massed practice fades and spaced practice lasts), and the chance of
+//    recall is a logistic function of the summed activation.
 struct TrueModel {
-    static constexpr double kSpread = 0.5;       // difficulty d = exp(0.5 z), z standard normal
-    static constexpr double kKnownBefore = 0.3;  // chance to know a word at first sight: 0.3 / d (at most 0.9)
-    static constexpr double kFirstWrong = 0.7;   // h after a first sight not known: 0.7 / d days
-    static constexpr double kFirstRight = 5.0;   // h after a first sight already known: 5 / d days
-    static constexpr double kGrowth = 3.0;       // success: h *= 1 + 3 (1 - p) / d
-    static constexpr double kLapse = 0.5;        // failure: h = max(0.7 / d, 0.5 h)
+    enum class Kind { Exponential, Activation } kind;
+    const char* name;
+    // Exponential forgetting.
+    double spread = 0;        // difficulty d = exp(spread z), z standard normal (median 1)
+    double known_before = 0;  // chance that a word is known before day 0: known_before / d (at most 0.9)
+    double first_wrong = 0;   // h after the first answer about a word not known: first_wrong / d days
+    double first_right = 0;   // h on day 0 of a word known before: first_right / d days
+    double growth = 0;        // success at recall p: h *= 1 + growth (1 - p) / d
+    double lapse = 0;         // failure: h = max(first_wrong / d, lapse h)
 };
+
+constexpr TrueModel kTypical{TrueModel::Kind::Exponential, "exponential forgetting, typical learner", 0.5, 0.3, 4.0, 30.0, 10.0, 0.5};
+constexpr TrueModel kFastForgetter{TrueModel::Kind::Exponential, "exponential forgetting, fast forgetter", 0.5, 0.3, 1.5, 15.0, 4.0, 0.5};
+constexpr TrueModel kActivation{TrueModel::Kind::Activation, "activation model (Pavlik and Anderson 2005)"};
+
+// The activation model's parameters, as published: decay = c e^m + a, the
+// threshold tau and noise s of recall, and h, the share of the time between
+// sessions that counts towards the age of a trace. Each word of each learner
+// gets an easiness beta ~ N(0, 0.3) added to its activation; a word known
+// before the course (chance 0.3) has traces 60, 30 and 10 days before day 0.
+constexpr double kActC = 0.217, kActA = 0.177, kActTau = -0.704, kActS = 0.255, kActH = 0.025;
+constexpr double kActBetaSpread = 0.3, kActKnownBefore = 0.3;
+constexpr double kSecondsPerAnswer = 15;
 
 struct Rng {
     std::mt19937_64 engine;
@@ -193,10 +214,11 @@ struct Rng {
 };
 
 struct SimWord {
-    double difficulty = 1;
-    bool seen = false;
-    double h = 0;         // days
-    int last_minute = 0;  // of the last answer, counted from day 0's session start
+    double difficulty = 1;  // exponential: d; activation: the easiness beta
+    double h = 0;           // exponential: days; 0: not known at all (never seen, not known before)
+    double last = 0;        // exponential: the time of the last answer (or day 0), in days
+    // Activation: each presentation's time (psychological seconds) and decay.
+    std::vector<std::pair<double, double>> traces;
 };
 
 struct Calibration {
@@ -215,7 +237,6 @@ constexpr int kWords = 2000;
 constexpr int kDays = 60;
 constexpr int kAnswersPerDay = 100;
 constexpr int kLearners = 200;
-constexpr int kMinutesPerAnswer = 1;  // a session: one answer a minute from 08:00
 
 struct Learner {
     std::vector<SimWord> words;
@@ -224,22 +245,56 @@ struct Learner {
     MemoryStates memory;                 // today's review's states, fed as the log's scan feeds them
     std::deque<int> wrong_newest_first;  // distinct words by their newest wrong answer
     int position = 0;                    // the normal quiz's saved position
-    int minute = 0;                      // now, from day 0 08:00
+    int day_index = 0;                   // today, from day 0
+    int answers_today = 0;               // so far in today's session (from 08:00, one every 15 s)
     Calibration* calibration = nullptr;
 
-    Learner(std::uint64_t seed) : words(kWords), rng(seed) {
-        for (SimWord& w : words) w.difficulty = std::exp(TrueModel::kSpread * rng.normal());
+    const TrueModel& model;
+
+    Learner(const TrueModel& m, std::uint64_t seed) : words(kWords), rng(seed), model(m) {
+        for (SimWord& w : words) {
+            if (model.kind == TrueModel::Kind::Exponential) {
+                w.difficulty = std::exp(model.spread * rng.normal());
+                // Some words are known before the course starts, as if last met on day 0.
+                if (rng.uniform() < std::min(0.9, model.known_before / w.difficulty)) w.h = model.first_right / w.difficulty;
+            } else {
+                w.difficulty = kActBetaSpread * rng.normal();
+                if (rng.uniform() < kActKnownBefore)
+                    for (int before : {60, 30, 10}) present(w, -before * 86400.0 * kActH);
+            }
+        }
+    }
+
+    // Now in days (exponential) and in psychological seconds (activation):
+    // within a session the seconds count in full, between sessions h of them.
+    double days_now() const { return day_index + answers_today * kSecondsPerAnswer / 86400.0; }
+    double psych_now() const { return day_index * 86400.0 * kActH + answers_today * kSecondsPerAnswer; }
+
+    static double activation(const SimWord& w, double at) {
+        if (w.traces.empty()) return -INFINITY;
+        double sum = 0;
+        for (const auto& [time, decay] : w.traces) sum += std::pow(std::max(at - time, 1.0), -decay);
+        return w.difficulty + std::log(sum);
+    }
+    static void present(SimWord& w, double at) {
+        const double m = activation(w, at);
+        w.traces.emplace_back(at, kActC * std::exp(m) + kActA);  // e^-inf = 0: the first trace decays by a
     }
 
     // The chance of recall of word `i` now.
     double recall_now(int i) const {
         const SimWord& w = words[static_cast<std::size_t>(i)];
-        if (!w.seen) return std::min(0.9, TrueModel::kKnownBefore / w.difficulty);
-        return std::exp(-static_cast<double>(minute - w.last_minute) / (24.0 * 60.0) / w.h);
+        if (model.kind == TrueModel::Kind::Activation) {
+            const double m = activation(w, psych_now());
+            return std::isinf(m) ? 0.0 : 1.0 / (1.0 + std::exp((kActTau - m) / kActS));
+        }
+        if (w.h == 0) return 0;
+        return std::exp(-(days_now() - w.last) / w.h);
     }
 
     // One answer about word `i`: drawn from the true model, which then
-    // learns from it, and logged for the program.
+    // learns from it (the answer is shown either way), and logged for the
+    // program.
     bool answer(int i, const std::vector<std::string>& names, LocalDay day) {
         SimWord& w = words[static_cast<std::size_t>(i)];
         const double p = recall_now(i);
@@ -247,17 +302,16 @@ struct Learner {
         if (calibration)
             if (const WordMemory* m = memory.find(names[static_cast<std::size_t>(i)]); m && day > m->last_day)
                 calibration->add(m->recall_on(day), right);
-        const double d = w.difficulty;
-        if (!w.seen) {
-            w.h = (right ? TrueModel::kFirstRight : TrueModel::kFirstWrong) / d;
-            w.seen = true;
-        } else if (right) {
-            w.h *= 1.0 + TrueModel::kGrowth * (1.0 - p) / d;
+        if (model.kind == TrueModel::Kind::Activation) {
+            present(w, psych_now());
         } else {
-            w.h = std::max(TrueModel::kFirstWrong / d, TrueModel::kLapse * w.h);
+            const double d = w.difficulty;
+            if (w.h == 0) w.h = model.first_wrong / d;  // learnt from the answer shown
+            else if (right) w.h *= 1.0 + model.growth * (1.0 - p) / d;
+            else w.h = std::max(model.first_wrong / d, model.lapse * w.h);
+            w.last = days_now();
         }
-        w.last_minute = minute;
-        minute += kMinutesPerAnswer;
+        ++answers_today;
         memory.add(names[static_cast<std::size_t>(i)], right, day);
         if (!right) {
             // Only the newest REVIEW_LIMIT are ever drilled; a word that
@@ -283,13 +337,15 @@ struct Learner {
 
     // One day: (b) today's review first; then, as today, the recent
     // mistakes' review and the normal quiz with the answers left.
-    void study_day(int day_index, bool todays_review, const std::vector<std::string>& names, const WordList& list) {
+    void study_day(int day_index, int todays_rounds, const std::vector<std::string>& names, const WordList& list) {
         const LocalDay day = 20000 + day_index;
-        minute = day_index * 24 * 60;
+        this->day_index = day_index;
+        answers_today = 0;
         int budget = kAnswersPerDay;
-        if (todays_review) {
+        for (int round = 0; round < todays_rounds && budget > 0; ++round) {
             std::vector<int> due;
             for (const DueWord& d : select_due(memory, list, day, REVIEW_LIMIT)) due.push_back(static_cast<int>(d.list_index));
+            if (due.empty()) break;
             drill(due, budget, names, day);
         }
         std::vector<int> mistakes(wrong_newest_first.begin(), wrong_newest_first.end());
@@ -302,7 +358,8 @@ struct Learner {
 
     // Words recalled the morning after the last day: the sum of the chances.
     double recalled_at(int day_index) {
-        minute = day_index * 24 * 60;
+        this->day_index = day_index;
+        answers_today = 0;
         double sum = 0;
         for (int i = 0; i < kWords; ++i) sum += recall_now(i);
         return sum;
@@ -311,26 +368,20 @@ struct Learner {
 
 }  // namespace
 
-int print_simulation() {
-    std::vector<std::string> names;
-    WordList list;
-    for (int i = 0; i < kWords; ++i) {
-        names.push_back("word" + std::to_string(i));
-        json::Value record = json::Value::object();
-        record.set("word", json::Value::string(names.back()));
-        list.push_back(std::move(record));
-    }
+namespace {
+
+void simulate(const TrueModel& model, int rounds, const std::vector<std::string>& names, const WordList& list) {
     Calibration calibration;
     std::vector<double> a, b, gain;
     std::vector<double> a_seen, b_seen;
     for (int l = 0; l < kLearners; ++l) {
         // The same learner (the same words' difficulties and the same seed)
         // both ways.
-        Learner plain(1000 + static_cast<std::uint64_t>(l)), with(1000 + static_cast<std::uint64_t>(l));
+        Learner plain(model, 1000 + static_cast<std::uint64_t>(l)), with(model, 1000 + static_cast<std::uint64_t>(l));
         with.calibration = &calibration;
         for (int day = 0; day < kDays; ++day) {
-            plain.study_day(day, false, names, list);
-            with.study_day(day, true, names, list);
+            plain.study_day(day, 0, names, list);
+            with.study_day(day, rounds, names, list);
         }
         a.push_back(plain.recalled_at(kDays));
         b.push_back(with.recalled_at(kDays));
@@ -345,6 +396,14 @@ int print_simulation() {
     };
     long long b_wins = 0;
     for (double g : gain) b_wins += g > 0;
+    if (model.kind == TrueModel::Kind::Activation)
+        std::printf("\n### %s (c %.3f, a %.3f, tau %.3f, s %.3f, h %.3f; beta ~ N(0, %.1f); known before: %.1f)\n\n", model.name,
+                    kActC, kActA, kActTau, kActS, kActH, kActBetaSpread, kActKnownBefore);
+    else
+        std::printf("\n### %s (first answer about an unknown word: h = %.1f / d days; known before, on day 0: h = %.0f / d; "
+                    "success: h *= 1 + %.0f (1 - p) / d; lapse: h = max(%.1f / d, %.1f h))\n\n",
+                    model.name, model.first_wrong, model.first_right, model.growth, model.first_wrong, model.lapse);
+    std::printf("today's review: %s\n\n", rounds == 1 ? "one round (at most 20 words) a day" : "rounds until nothing is due (or the day's answers are spent)");
     std::printf("| %d learners, %d words, %d days, %d answers a day | (a) normal quiz + recent mistakes | (b) today's review "
                 "first, then (a) | (b) - (a) | (b) / (a) |\n|---|---:|---:|---:|---:|\n",
                 kLearners, kWords, kDays, kAnswersPerDay);
@@ -364,6 +423,24 @@ int print_simulation() {
                     n, n ? fmt(calibration.predicted[bin] / static_cast<double>(n), 3).c_str() : "–",
                     n ? fmt(static_cast<double>(calibration.recalled[bin]) / static_cast<double>(n), 3).c_str() : "–");
     }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int print_simulation() {
+    std::vector<std::string> names;
+    WordList list;
+    for (int i = 0; i < kWords; ++i) {
+        names.push_back("word" + std::to_string(i));
+        json::Value record = json::Value::object();
+        record.set("word", json::Value::string(names.back()));
+        list.push_back(std::move(record));
+    }
+    const int rounds = std::getenv("ROUNDS") ? std::atoi(std::getenv("ROUNDS")) : 1;
+    simulate(kActivation, rounds, names, list);
+    simulate(kTypical, rounds, names, list);
+    simulate(kFastForgetter, rounds, names, list);
     return 0;
 }
 
