@@ -7,6 +7,7 @@
 #include "core/json/json_writer.h"
 #include "core/memory/due_words.h"
 #include "core/memory/memory_states.h"
+#include "core/store/data_manager.h"
 #include "core/store/data_paths.h"
 #include "core/store/results_log.h"
 #include "log_generator.h"
@@ -54,14 +55,17 @@ std::string fmt(double v, int decimals = 1) {
     return buf;
 }
 
-// The generated log with its days moved so that the last answer falls on
-// yesterday: a hundred answers a day, so many words are due today.
-std::string log_ending_yesterday(std::size_t entries) {
+// A log of the bundled list's own words (so that they can be due), in
+// order, round after round, one answer in three wrong, a hundred answers a
+// day, the last on yesterday.
+std::string log_of_bundled_words(std::size_t entries, const WordList& list) {
     const QDate first = QDate::currentDate().addDays(-1 - static_cast<qint64>((entries - 1) / 100));
     json::LayoutWriter writer;
     writer.begin_array();
     for (std::size_t i = 0; i < entries; ++i) {
-        json::Value entry = make_entry(i);
+        json::Value entry = json::Value::object();
+        entry.set("word_data", list[i % list.size()]);
+        entry.set("correct", json::Value::boolean(i % 3 != 0));
         const QDate day = first.addDays(static_cast<qint64>(i / 100));
         entry.set("timestamp", json::Value::string(day.toString(Qt::ISODate).toStdString() + "T08:05:09.123456"));
         writer.write(entry);
@@ -77,6 +81,7 @@ double first_paint_ms(const QString& program, const QStringList& args, QProcessE
     env.insert("KELVARIN_PROBE_PAINT_NS", stamp);
     env.insert("KELVARIN_PROBE_OUT", out);
     QFile::remove(stamp);
+    QFile::remove(out);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir);
@@ -143,20 +148,23 @@ int print_due_table(const std::string& probe_library) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("LD_PRELOAD", QString::fromStdString(probe_library));
-    std::printf("\n| entries in the log | plain start: first question painted (ms) | --due: first due word painted (ms) "
-                "| difference (ms) | ratio | --due's first word |\n|---:|---:|---:|---:|---:|---|\n");
+    const WordList bundled = load_words();
+    if (bundled.empty()) return 1;
+    std::printf("\n| entries in the log | log (MB) | plain start: first question painted (ms) | --due: first due word painted (ms) "
+                "| difference (ms) | ratio | --due's first word |\n|---:|---:|---:|---:|---:|---:|---|\n");
     for (std::size_t entries : {100'000u, 1'000'000u}) {
         QTemporaryDir home(QDir::currentPath() + "/home-XXXXXX");
         QDir(home.path()).mkpath(QString::fromStdString(DATA_FOLDER));
-        write_file_atomically(home.filePath(QString::fromStdString(RESULTS_FILE)).toStdString(),
-                              log_ending_yesterday(entries));
+        const std::string text = log_of_bundled_words(entries, bundled);
+        write_file_atomically(home.filePath(QString::fromStdString(RESULTS_FILE)).toStdString(), text);
         std::vector<double> plain, due;
         QString question;
         for (int r = 0; r < 11; ++r) {
             plain.push_back(first_paint_ms(bin + "/kelvarin", {}, env, home.path()));
             due.push_back(first_paint_ms(bin + "/kelvarin", {QStringLiteral("--due")}, env, home.path(), &question));
         }
-        std::printf("| %zu | %s | %s | %s | %s | %s |\n", entries, fmt(median(plain)).c_str(), fmt(median(due)).c_str(),
+        std::printf("| %zu | %s | %s | %s | %s | %s | %s |\n", entries, fmt(static_cast<double>(text.size()) / (1 << 20)).c_str(),
+                    fmt(median(plain)).c_str(), fmt(median(due)).c_str(),
                     fmt(median(due) - median(plain)).c_str(), fmt(median(due) / median(plain), 2).c_str(),
                     question.toUtf8().constData());
         std::fflush(stdout);

@@ -44,7 +44,8 @@ double next_difficulty(double difficulty, Grade grade) {
 double recall_stability(double difficulty, double stability, double recall, Grade grade) {
     const double hard_penalty = grade == Grade::Hard ? w[15] : 1.0;
     const double easy_bonus = grade == Grade::Easy ? w[16] : 1.0;
-    const double growth = std::exp(w[8]) * (11.0 - difficulty) * std::exp(-w[9] * std::log(stability)) *
+    static const double e_w8 = std::exp(w[8]);
+    const double growth = e_w8 * (11.0 - difficulty) * std::exp(-w[9] * std::log(stability)) *
                           (std::exp(w[10] * (1.0 - recall)) - 1.0) * hard_penalty * easy_bonus;
     return clamp_stability(stability * (growth + 1.0));
 }
@@ -52,7 +53,8 @@ double recall_stability(double difficulty, double stability, double recall, Grad
 double forget_stability(double difficulty, double stability, double recall) {
     const double after = w[11] * std::exp(-w[12] * std::log(difficulty)) *
                          (std::exp(w[13] * std::log(stability + 1.0)) - 1.0) * std::exp(w[14] * (1.0 - recall));
-    return clamp_stability(std::min(after, stability / std::exp(w[17] * w[18])));
+    static const double short_term_cap = std::exp(w[17] * w[18]);
+    return clamp_stability(std::min(after, stability / short_term_cap));
 }
 
 double short_term_stability(double stability, Grade grade) {

@@ -40,9 +40,15 @@ void MemoryFeed::add(std::string_view word, bool right, std::string_view timesta
 
 void MemoryFeed::fold(MemoryStates& target, const Batch& batch) {
     std::size_t begin = 0;
+    // Answers come a day at a time: a date like the one before is that day.
+    char last_date[sizeof Answer::date] = {};
+    std::optional<LocalDay> last_day = local_day_of(std::string_view(last_date, sizeof last_date));
     for (const Answer& a : batch.answers) {
-        if (const std::optional<LocalDay> day = local_day_of(std::string_view(a.date, sizeof a.date)))
-            target.add(std::string_view(batch.words).substr(begin, a.word_end - begin), a.right, *day);
+        if (std::memcmp(a.date, last_date, sizeof last_date) != 0) {
+            std::memcpy(last_date, a.date, sizeof last_date);
+            last_day = local_day_of(std::string_view(a.date, sizeof a.date));
+        }
+        if (last_day) target.add(std::string_view(batch.words).substr(begin, a.word_end - begin), a.right, *last_day);
         begin = a.word_end;
     }
 }

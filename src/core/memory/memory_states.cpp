@@ -1,6 +1,7 @@
 #include "core/memory/memory_states.h"
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 namespace kelvarin {
@@ -50,14 +51,64 @@ LocalDay today_local_day() {
     return day_number(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
+std::uint64_t MemoryStates::hash_of(std::string_view word) {
+    // Eight bytes at a time, each mixed in by a multiplication.
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = 0x243F6A8885A308D3ULL ^ (word.size() * k);
+    const char* p = word.data();
+    std::size_t n = word.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        h = (h ^ chunk) * k;
+        h ^= h >> 32;
+    }
+    if (n) {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, p, n);
+        h = (h ^ chunk) * k;
+    }
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 32);
+}
+
+std::size_t MemoryStates::slot_of(std::string_view word, std::uint64_t hash) const {
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t at = index_[i];
+        if (at == 0) return i;
+        const Entry& e = entries_[at - 1];
+        if (e.hash == hash && e.word_size == word.size() &&
+            std::memcmp(words_.data() + e.word_begin, word.data(), word.size()) == 0)
+            return i;
+    }
+}
+
+void MemoryStates::grow() {
+    std::vector<std::uint32_t> index(index_.empty() ? 64 : index_.size() * 2, 0);
+    const std::size_t mask = index.size() - 1;
+    for (std::size_t n = 0; n < entries_.size(); ++n) {
+        std::size_t i = entries_[n].hash & mask;
+        while (index[i] != 0) i = (i + 1) & mask;
+        index[i] = static_cast<std::uint32_t>(n + 1);
+    }
+    index_ = std::move(index);
+}
+
 void MemoryStates::add(std::string_view word, bool right, LocalDay day) {
     const Grade grade = right ? Grade::Good : Grade::Again;
-    auto it = words_.find(word);
-    if (it == words_.end()) {
-        words_.emplace(std::string(word), WordMemory{first_answer(grade), day, 1});
+    if (2 * (entries_.size() + 1) > index_.size()) grow();
+    const std::uint64_t hash = hash_of(word);
+    const std::size_t slot = slot_of(word, hash);
+    if (index_[slot] == 0) {
+        entries_.push_back({hash, static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(word.size()),
+                            WordMemory{first_answer(grade), day, 1}});
+        words_.append(word);
+        index_[slot] = static_cast<std::uint32_t>(entries_.size());
         return;
     }
-    WordMemory& memory = it->second;
+    WordMemory& memory = entries_[index_[slot] - 1].memory;
     memory.state = next_answer(memory.state, static_cast<long long>(day) - memory.last_day, grade);
     // A stamp earlier than the last answer counts as that day: the last day
     // never goes back.
@@ -66,8 +117,9 @@ void MemoryStates::add(std::string_view word, bool right, LocalDay day) {
 }
 
 const WordMemory* MemoryStates::find(std::string_view word) const {
-    const auto it = words_.find(word);
-    return it == words_.end() ? nullptr : &it->second;
+    if (index_.empty()) return nullptr;
+    const std::uint32_t at = index_[slot_of(word, hash_of(word))];
+    return at == 0 ? nullptr : &entries_[at - 1].memory;
 }
 
 }  // namespace kelvarin

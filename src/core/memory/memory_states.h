@@ -8,11 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace kelvarin {
 
@@ -49,21 +48,36 @@ public:
     // One answer about `word` on `day`: right is Good, wrong is Again.
     void add(std::string_view word, bool right, LocalDay day);
 
-    // The word's memory, or nullptr for a word never answered.
+    // The word's memory, or nullptr for a word never answered. Valid until
+    // the next add().
     const WordMemory* find(std::string_view word) const;
-    std::size_t size() const { return words_.size(); }
+    std::size_t size() const { return entries_.size(); }
 
+    // Every word with its memory, in the order first answered.
     template <class F>
     void for_each(F&& f) const {
-        for (const auto& [word, memory] : words_) f(std::string_view(word), memory);
+        for (const Entry& e : entries_) f(std::string_view(words_).substr(e.word_begin, e.word_size), e.memory);
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    // The words' text end to end in words_; an open-addressing index of
+    // entry numbers (plus one, 0 for a free slot) over a power-of-two table,
+    // at most half full. Long logs ask this once per answer: it is kept small
+    // and cheap to hash.
+    struct Entry {
+        std::uint64_t hash;
+        std::uint32_t word_begin;
+        std::uint32_t word_size;
+        WordMemory memory;
     };
-    std::unordered_map<std::string, WordMemory, Hash, std::equal_to<>> words_;
+    static std::uint64_t hash_of(std::string_view word);
+    // The slot that holds `word`, or the free slot where it would go.
+    std::size_t slot_of(std::string_view word, std::uint64_t hash) const;
+    void grow();
+
+    std::string words_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> index_;
 };
 
 }  // namespace kelvarin
