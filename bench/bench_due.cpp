@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <malloc.h>
@@ -106,21 +107,31 @@ int print_due_table(const std::string& probe_library) {
 
     // The scan with the memory states against the same scan without them,
     // alternating.
-    std::printf("| entries | scan without memory states (ms) | scan with them (ms) | ratio | words with a state |\n");
-    std::printf("|---:|---:|---:|---:|---:|\n");
+    std::printf("| entries | scan without memory states (ms) | scan with them (ms) | ratio | CPU without (ms) | CPU with (ms) | "
+                "CPU ratio | words with a state |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (std::size_t entries : {100'000u, 1'000'000u}) {
         const std::string path = "log.json";
         write_file_atomically(path, make_log_text(entries));
         const int reps = entries >= 1'000'000 ? 7 : 11;
-        std::vector<double> without, with;
+        std::vector<double> without, with, cpu_without, cpu_with;
         std::size_t words = 0;
         scan_results_log(path);  // the page cache warm for both
+        // Wall time, and the process's CPU time (the scan's thread and the
+        // worker that folds the memory states beside it).
+        const auto cpu_ms = [] { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
         for (int r = 0; r < reps; ++r) {
+            double cpu = cpu_ms();
             without.push_back(time_ms([&] { scan_results_log(path, REVIEW_LIMIT, LOG_READ_BLOCK, nullptr, false); }));
+            cpu_without.push_back(cpu_ms() - cpu);
+            cpu = cpu_ms();
             with.push_back(time_ms([&] { words = scan_results_log(path).content.memory().size(); }));
+            cpu_with.push_back(cpu_ms() - cpu);
         }
-        std::printf("| %zu | %s | %s | %s | %zu |\n", entries, fmt(median(without)).c_str(), fmt(median(with)).c_str(),
-                    fmt(median(with) / median(without), 3).c_str(), words);
+        std::printf("| %zu | %s | %s | %s | %s | %s | %s | %zu |\n", entries, fmt(median(without)).c_str(),
+                    fmt(median(with)).c_str(), fmt(median(with) / median(without), 3).c_str(),
+                    fmt(median(cpu_without)).c_str(), fmt(median(cpu_with)).c_str(),
+                    fmt(median(cpu_with) / median(cpu_without), 3).c_str(), words);
         std::fflush(stdout);
     }
 
@@ -243,7 +254,15 @@ struct Calibration {
 
 constexpr int kWords = 2000;
 constexpr int kDays = 60;
-constexpr int kAnswersPerDay = 100;
+// The learner's day and today's review, as run: by default one round of the
+// program's rule a day and a hundred answers; the environment may change
+// them to see what the result depends on (README.md).
+struct Plan {
+    int answers_per_day = 100;
+    int rounds = 1;                 // of today's review a day; stops early when nothing is due
+    bool highest_first = false;     // not the program's rule: the due words of highest recall first
+};
+Plan g_plan;
 constexpr int kLearners = 200;
 
 struct Learner {
@@ -349,10 +368,15 @@ struct Learner {
         const LocalDay day = 20000 + day_index;
         this->day_index = day_index;
         answers_today = 0;
-        int budget = kAnswersPerDay;
+        int budget = g_plan.answers_per_day;
         for (int round = 0; round < todays_rounds && budget > 0; ++round) {
             std::vector<int> due;
-            for (const DueWord& d : select_due(memory, list, day, REVIEW_LIMIT)) due.push_back(static_cast<int>(d.list_index));
+            std::vector<DueWord> picked = select_due(memory, list, day, g_plan.highest_first ? list.size() : REVIEW_LIMIT);
+            if (g_plan.highest_first) {
+                std::reverse(picked.begin(), picked.end());
+                if (picked.size() > REVIEW_LIMIT) picked.resize(REVIEW_LIMIT);
+            }
+            for (const DueWord& d : picked) due.push_back(static_cast<int>(d.list_index));
             if (due.empty()) break;
             drill(due, budget, names, day);
         }
@@ -364,12 +388,16 @@ struct Learner {
         }
     }
 
-    // Words recalled the morning after the last day: the sum of the chances.
-    double recalled_at(int day_index) {
-        this->day_index = day_index;
+    // Words recalled the morning after the last day: the sum of the chances,
+    // and the words whose chance is at least `threshold`.
+    double recalled_at(int day, double threshold = -1) {
+        day_index = day;
         answers_today = 0;
         double sum = 0;
-        for (int i = 0; i < kWords; ++i) sum += recall_now(i);
+        for (int i = 0; i < kWords; ++i) {
+            const double p = recall_now(i);
+            sum += threshold < 0 ? p : p >= threshold;
+        }
         return sum;
     }
 };
@@ -381,7 +409,7 @@ namespace {
 void simulate(const TrueModel& model, int rounds, const std::vector<std::string>& names, const WordList& list) {
     Calibration calibration;
     std::vector<double> a, b, gain;
-    std::vector<double> a_seen, b_seen;
+    std::vector<double> a_seen, b_seen, a_half, b_half, a_sure, b_sure;
     for (int l = 0; l < kLearners; ++l) {
         // The same learner (the same words' difficulties and the same seed)
         // both ways.
@@ -394,6 +422,10 @@ void simulate(const TrueModel& model, int rounds, const std::vector<std::string>
         a.push_back(plain.recalled_at(kDays));
         b.push_back(with.recalled_at(kDays));
         gain.push_back(b.back() - a.back());
+        a_half.push_back(plain.recalled_at(kDays, 0.5));
+        b_half.push_back(with.recalled_at(kDays, 0.5));
+        a_sure.push_back(plain.recalled_at(kDays, 0.9));
+        b_sure.push_back(with.recalled_at(kDays, 0.9));
         a_seen.push_back(static_cast<double>(plain.memory.size()));
         b_seen.push_back(static_cast<double>(with.memory.size()));
     }
@@ -411,14 +443,20 @@ void simulate(const TrueModel& model, int rounds, const std::vector<std::string>
         std::printf("\n### %s (first answer about an unknown word: h = %.1f / d days; known before, on day 0: h = %.0f / d; "
                     "success: h *= 1 + %.0f (1 - p) / d; lapse: h = max(%.1f / d, %.1f h))\n\n",
                     model.name, model.first_wrong, model.first_right, model.growth, model.first_wrong, model.lapse);
-    std::printf("today's review: %s\n\n", rounds == 1 ? "one round (at most 20 words) a day" : "rounds until nothing is due (or the day's answers are spent)");
+    std::printf("today's review: %s, %s\n\n",
+                rounds == 1 ? "one round (at most 20 words) a day" : "rounds until nothing is due (or the day's answers are spent)",
+                g_plan.highest_first ? "highest predicted recall first (not the program's rule)" : "lowest predicted recall first");
     std::printf("| %d learners, %d words, %d days, %d answers a day | (a) normal quiz + recent mistakes | (b) today's review "
                 "first, then (a) | (b) - (a) | (b) / (a) |\n|---|---:|---:|---:|---:|\n",
-                kLearners, kWords, kDays, kAnswersPerDay);
+                kLearners, kWords, kDays, g_plan.answers_per_day);
     std::printf("| words recalled on day %d (mean) | %s | %s | %s | %s |\n", kDays + 1, fmt(mean(a)).c_str(),
                 fmt(mean(b)).c_str(), fmt(mean(gain)).c_str(), fmt(mean(b) / mean(a), 3).c_str());
     std::printf("| words recalled on day %d (median) | %s | %s | %s | |\n", kDays + 1, fmt(median(a)).c_str(),
                 fmt(median(b)).c_str(), fmt(median(gain)).c_str());
+    std::printf("| words with a chance of recall of 0.5 or more (mean) | %s | %s | %s | %s |\n", fmt(mean(a_half)).c_str(),
+                fmt(mean(b_half)).c_str(), fmt(mean(b_half) - mean(a_half)).c_str(), fmt(mean(b_half) / mean(a_half), 3).c_str());
+    std::printf("| words with a chance of recall of 0.9 or more (mean) | %s | %s | %s | %s |\n", fmt(mean(a_sure)).c_str(),
+                fmt(mean(b_sure)).c_str(), fmt(mean(b_sure) - mean(a_sure)).c_str(), fmt(mean(b_sure) / mean(a_sure), 3).c_str());
     std::printf("| words ever answered (mean) | %s | %s | %s | |\n", fmt(mean(a_seen)).c_str(), fmt(mean(b_seen)).c_str(),
                 fmt(mean(b_seen) - mean(a_seen)).c_str());
     std::printf("| learners for whom (b) beats (a) | | %lld of %d | | |\n", b_wins, kLearners);
@@ -445,10 +483,10 @@ int print_simulation() {
         record.set("word", json::Value::string(names.back()));
         list.push_back(std::move(record));
     }
-    const int rounds = std::getenv("ROUNDS") ? std::atoi(std::getenv("ROUNDS")) : 1;
-    simulate(kActivation, rounds, names, list);
-    simulate(kTypical, rounds, names, list);
-    simulate(kFastForgetter, rounds, names, list);
+    if (const char* v = std::getenv("KELVARIN_SIM_ANSWERS")) g_plan.answers_per_day = std::max(1, std::atoi(v));
+    if (const char* v = std::getenv("KELVARIN_SIM_ROUNDS")) g_plan.rounds = std::max(1, std::atoi(v));
+    g_plan.highest_first = std::getenv("KELVARIN_SIM_HIGHEST_FIRST") != nullptr;
+    for (const TrueModel* model : {&kActivation, &kTypical, &kFastForgetter}) simulate(*model, g_plan.rounds, names, list);
     return 0;
 }
 

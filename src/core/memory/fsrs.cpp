@@ -38,7 +38,8 @@ double initial_stability(Grade grade) { return clamp_stability(w[static_cast<int
 double next_difficulty(double difficulty, Grade grade) {
     const double delta = -w[6] * (g(grade) - 3.0);
     const double damped = difficulty + delta * (10.0 - difficulty) / 9.0;
-    return clamp_difficulty(w[7] * raw_initial_difficulty(Grade::Easy) + (1.0 - w[7]) * damped);
+    static const double target = raw_initial_difficulty(Grade::Easy);
+    return clamp_difficulty(w[7] * target + (1.0 - w[7]) * damped);
 }
 
 double recall_stability(double difficulty, double stability, double recall, Grade grade) {

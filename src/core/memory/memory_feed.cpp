@@ -1,8 +1,6 @@
 #include "core/memory/memory_feed.h"
 
 #include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace kelvarin {
 namespace {
@@ -66,8 +64,8 @@ void MemoryFeed::hand_over() {
 }
 
 void MemoryFeed::work() {
-    // Background work, as the scan is.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    // The thread runs at the priority of the one that started it (the
+    // program's scan: the background's).
     for (;;) {
         Batch batch;
         {
