@@ -1,10 +1,10 @@
 #pragma once
 // The one owner of the results log. One streaming scan checks every entry
 // once and keeps a small summary: which file it read, whether its bytes are
-// exactly the log layout, the per-day tally and the newest wrong answers.
-// It also keeps every word's memory state (core/memory), which today's review
-// schedules by. Appending then writes one entry in place when the file is known to be in
-// the layout and unchanged since; anything else rewrites the whole file
+// exactly the log layout, the per-day tally, the newest wrong answers and
+// every word's memory state (core/memory), which today's review schedules
+// by. Appending then writes one entry in place when the file is known to be
+// in the layout and unchanged since; anything else rewrites the whole file
 // beside the old one, which also puts it in the layout.
 
 #include "core/files/file_io.h"
