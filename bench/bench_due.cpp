@@ -261,6 +261,7 @@ struct Plan {
     int answers_per_day = 100;
     int rounds = 1;                 // of today's review a day; stops early when nothing is due
     bool highest_first = false;     // not the program's rule: the due words of highest recall first
+    bool mistakes_review = true;    // the recent-mistakes review each day, in (a) and (b)
 };
 Plan g_plan;
 constexpr int kLearners = 200;
@@ -380,8 +381,7 @@ struct Learner {
             if (due.empty()) break;
             drill(due, budget, names, day);
         }
-        std::vector<int> mistakes(wrong_newest_first.begin(), wrong_newest_first.end());
-        drill(mistakes, budget, names, day);
+        if (g_plan.mistakes_review) drill({wrong_newest_first.begin(), wrong_newest_first.end()}, budget, names, day);
         while (budget-- > 0) {
             answer(position, names, day);
             position = (position + 1) % kWords;
@@ -443,10 +443,11 @@ void simulate(const TrueModel& model, int rounds, const std::vector<std::string>
         std::printf("\n### %s (first answer about an unknown word: h = %.1f / d days; known before, on day 0: h = %.0f / d; "
                     "success: h *= 1 + %.0f (1 - p) / d; lapse: h = max(%.1f / d, %.1f h))\n\n",
                     model.name, model.first_wrong, model.first_right, model.growth, model.first_wrong, model.lapse);
-    std::printf("today's review: %s, %s\n\n",
+    std::printf("today's review: %s, %s%s\n\n",
                 rounds == 1 ? "one round (at most 20 words) a day" : "rounds until nothing is due (or the day's answers are spent)",
-                g_plan.highest_first ? "highest predicted recall first (not the program's rule)" : "lowest predicted recall first");
-    std::printf("| %d learners, %d words, %d days, %d answers a day | (a) normal quiz + recent mistakes | (b) today's review "
+                g_plan.highest_first ? "highest predicted recall first (not the program's rule)" : "lowest predicted recall first",
+                g_plan.mistakes_review ? "" : "; no recent-mistakes review in (a) or (b)");
+    std::printf("| %d learners, %d words, %d days, %d answers a day | (a) as today | (b) today's review "
                 "first, then (a) | (b) - (a) | (b) / (a) |\n|---|---:|---:|---:|---:|\n",
                 kLearners, kWords, kDays, g_plan.answers_per_day);
     std::printf("| words recalled on day %d (mean) | %s | %s | %s | %s |\n", kDays + 1, fmt(mean(a)).c_str(),
@@ -486,6 +487,7 @@ int print_simulation() {
     if (const char* v = std::getenv("KELVARIN_SIM_ANSWERS")) g_plan.answers_per_day = std::max(1, std::atoi(v));
     if (const char* v = std::getenv("KELVARIN_SIM_ROUNDS")) g_plan.rounds = std::max(1, std::atoi(v));
     g_plan.highest_first = std::getenv("KELVARIN_SIM_HIGHEST_FIRST") != nullptr;
+    g_plan.mistakes_review = std::getenv("KELVARIN_SIM_NO_MISTAKES_REVIEW") == nullptr;
     for (const TrueModel* model : {&kActivation, &kTypical, &kFastForgetter}) simulate(*model, g_plan.rounds, names, list);
     return 0;
 }
