@@ -1,6 +1,7 @@
 // Google Benchmark detail for the results log: the scan, a mark, the review
 // words and the chart, against the floor (a durable streamed copy).
 
+#include "bench_due.h"
 #include "bench_table.h"
 #include "core/files/file_io.h"
 #include "core/store/data_manager.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--chart-table") return kelvarin::bench::print_chart_table();
     if (argc == 2 && std::string(argv[1]) == "--table") return kelvarin::bench::print_table(KELVARIN_PROBE);
     if (argc == 2 && std::string(argv[1]) == "--list-table") return kelvarin::bench::print_list_table();
+    if (argc == 2 && std::string(argv[1]) == "--due-table") return kelvarin::bench::print_due_table(KELVARIN_PROBE);
+    if (argc == 2 && std::string(argv[1]) == "--simulate") return kelvarin::bench::print_simulation();
     if (argc == 2 && std::string(argv[1]) == "--startup-table")
         return kelvarin::bench::print_startup_table(KELVARIN_PROBE);
     benchmark::Initialize(&argc, argv);

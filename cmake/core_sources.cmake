@@ -6,6 +6,7 @@
 #   store/    the data folders, the list studied, progress, the results log (scan, append,
 #             rollback record)
 #   history/  what the answers say: time stamps, the daily tally, the recent mistakes
+#   memory/   the memory model (FSRS-5), each word's state, which words are due today
 #   process/  process plumbing: command line, stop signals, process log, modules, the dialog seam
 set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.cpp
@@ -44,6 +45,14 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/recent_mistakes.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/timestamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/timestamp.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/due_words.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/due_words.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_feed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_feed.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.cpp

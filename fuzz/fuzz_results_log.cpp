@@ -1,7 +1,9 @@
 // The results log's owner through random sequences of appends, outside edits
 // (text written over the log, the log cut short, re-laid out, replaced by a
-// fresh copy of the program) and restarts: after every step its review words
-// and daily tally equal those of the log parsed as a tree, it says the log is
+// fresh copy of the program) and restarts: after every step its review words,
+// daily tally and every word's memory state (kept by the scan and each
+// append) equal those recomputed from scratch from the log parsed as a tree,
+// it says the log is
 // in the layout exactly when it is, a usable log gains exactly the appended
 // entry (laid out as a whole rewrite would), and an unusable one is never
 // changed.
@@ -11,11 +13,14 @@
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
 #include "core/json/json_writer.h"
+#include "core/memory/fsrs.h"
+#include "core/memory/memory_states.h"
 #include "core/store/data_manager.h"
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
 
+#include <map>
 #include <memory>
 
 using namespace kelvarin;
@@ -41,10 +46,11 @@ private:
     std::size_t pos_ = 0;
 };
 
-json::Value make_entry(unsigned code) {
+json::Value make_entry(unsigned code, unsigned stamp) {
     static const char* const words[] = {"apply", "Apply", "a\"b", "改善", "x\\y"};
     static const char* const stamps[] = {"2026-12-01T08:00:00", "2026-12-02T09:00:00.000001", "2026-12-0\u00e9T",
-                                         "2026-12-01\nT"};
+                                         "2026-12-01\nT", "2026-12-05T07:00:00", "2026-11-20T23:59:59.999999",
+                                         "2027-01-31T12:00:00", "2024-02-29T00:00:00"};
     json::Value record = json::Value::object();
     record.set("word", json::Value::string(words[code % 5]));
     if (code & 8) record.set("score", json::Value::real(code * 0.37e-3));
@@ -52,7 +58,7 @@ json::Value make_entry(unsigned code) {
     json::Value entry = json::Value::object();
     entry.set("word_data", std::move(record));
     entry.set("correct", json::Value::boolean(code & 32));
-    entry.set("timestamp", json::Value::string(stamps[(code >> 6) % 4]));
+    entry.set("timestamp", json::Value::string(stamps[((code >> 6) + stamp) % 8]));
     return entry;
 }
 
@@ -67,6 +73,54 @@ std::optional<std::vector<std::pair<std::string, std::pair<long long, long long>
     std::vector<std::pair<std::string, std::pair<long long, long long>>> out;
     for (const DayStats& d : tally.days()) out.push_back({d.date, {d.total, d.correct}});
     return out;
+}
+
+// Every word's memory recomputed from scratch: the answers of each word
+// gathered from the tree (an object entry with a "word" string in a
+// "word_data" object and a string time stamp starting with a date), then
+// folded from the first, each elapsed time counted from the latest day seen.
+struct Recomputed {
+    MemoryState state;
+    LocalDay last_day;
+    int answers;
+};
+std::map<std::string, Recomputed> memory_from_scratch(const json::Value& log) {
+    std::map<std::string, std::vector<std::pair<LocalDay, bool>>> answers;
+    for (const json::Value& e : log.items()) {
+        if (!e.is_object()) continue;
+        const json::Value* data = e.find("word_data");
+        const json::Value* word = data && data->is_object() ? data->find("word") : nullptr;
+        const json::Value* stamp = e.find("timestamp");
+        if (!word || !word->is_string() || !stamp || !stamp->is_string()) continue;
+        const std::optional<LocalDay> day = local_day_of(stamp->text());
+        if (!day) continue;
+        const json::Value* correct = e.find("correct");
+        answers[word->text()].emplace_back(*day, correct && !is_falsy(*correct));
+    }
+    std::map<std::string, Recomputed> out;
+    for (const auto& [word, list] : answers) {
+        const Grade first = list[0].second ? Grade::Good : Grade::Again;
+        Recomputed r{first_answer(first), list[0].first, 1};
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            const Grade grade = list[i].second ? Grade::Good : Grade::Again;
+            r.state = next_answer(r.state, static_cast<long long>(list[i].first) - r.last_day, grade);
+            r.last_day = std::max(r.last_day, list[i].first);
+            ++r.answers;
+        }
+        out.emplace(word, r);
+    }
+    return out;
+}
+
+void check_memory(const MemoryStates& kept, const json::Value& log) {
+    const std::map<std::string, Recomputed> expected = memory_from_scratch(log);
+    require(kept.size() == expected.size(), "the memory states are of other words than the log's");
+    for (const auto& [word, r] : expected) {
+        const WordMemory* m = kept.find(word);
+        require(m != nullptr, "a word of the log has no memory state");
+        require(m->state == r.state && m->last_day == r.last_day && m->answers == r.answers,
+                "a memory state differs from the one recomputed from scratch");
+    }
 }
 
 // The owner's view of the log against the log read whole as a tree.
@@ -98,6 +152,7 @@ void check_summary(ResultsLog& log, const std::optional<std::string>& bytes) {
     }
     require(log.summary().in_layout == (json::to_layout_text(*tree) == *bytes), "the layout is judged wrongly");
     require(log.summary().content.entries() == tree->items().size(), "the number of entries differs");
+    check_memory(log.summary().content.memory(), *tree);
 }
 
 }  // namespace
@@ -122,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (script.byte() % 6) {
         case 0:
         case 1: {  // an answer
-            const json::Value entry = make_entry(script.byte());
+            const unsigned code = script.byte();
+            const json::Value entry = make_entry(code, script.byte());
             const std::optional<json::Value> tree = before ? fuzz::parse_log(*before) : std::nullopt;
             bool saved = true;
             try {

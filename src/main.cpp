@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         kelvarin::apply_app_identity();
         kelvarin::choose_chart_font_family();
         kelvarin::install_dialogs(std::make_unique<kelvarin::MessageBoxDialogs>());
-        status = kelvarin::run_kelvarin(QString::fromLocal8Bit(command.file.c_str()));
+        status = kelvarin::run_kelvarin(QString::fromLocal8Bit(command.file.c_str()), command.due);
     }
     if (const int signal = kelvarin::stop_signal()) kelvarin::end_by_signal(signal);
     return status;

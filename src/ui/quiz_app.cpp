@@ -101,7 +101,10 @@ QuizApp* open_normal_quiz(bool dark_mode) {
 }
 
 void launch_quiz() {
-    if (!open_normal_quiz()) return;
+    if (open_normal_quiz()) run_quiz_windows();
+}
+
+void run_quiz_windows() {
     // A stop signal taken while the window was being built (under the
     // end-of-list notice) has already ended the loops; the main loop would
     // forget that.

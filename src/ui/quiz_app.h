@@ -41,4 +41,8 @@ QuizApp* open_normal_quiz(bool dark_mode = false);
 // has ended it.
 void launch_quiz();
 
+// Runs the event loop until the program's last window has closed or a stop
+// signal has ended it; on a stop, an open normal quiz saves its position.
+void run_quiz_windows();
+
 }  // namespace kelvarin

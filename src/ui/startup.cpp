@@ -6,8 +6,9 @@
 #include "core/process/instance_channel.h"
 #include "core/process/stop_signals.h"
 #include "core/store/folder_lock.h"
-#include "core/store/study_list.h"
 #include "core/store/data_manager.h"
+#include "core/store/study_list.h"
+#include "ui/due_review.h"
 #include "ui/open_list.h"
 #include "ui/quiz_app.h"
 #include "ui/quiz_window.h"
@@ -62,7 +63,7 @@ void raise_quiz_windows() {
 
 }  // namespace
 
-int run_kelvarin(const QString& list_file) {
+int run_kelvarin(const QString& list_file, bool due) {
     {
         // Only reading so far: a stop signal ends the program at once.
         const EndAtOnceOnStop reading;
@@ -103,7 +104,8 @@ int run_kelvarin(const QString& list_file) {
     // The log is read in the background; the first answer, review or chart waits for it.
     results_log().start_scan();
     qApp->installEventFilter(new AfterFirstPaint(qApp));
-    launch_quiz();
+    if (due) launch_due_review();
+    else launch_quiz();
     return 0;
 }
 

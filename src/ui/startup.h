@@ -9,7 +9,8 @@ namespace kelvarin {
 // Ends early, with a dialog, when the folder cannot be made or no word list
 // can be loaded. Returns the exit status (0, as for a missing bundled list).
 // With `list_file`, studies that list instead of the bundled one; a list
-// that cannot be opened ends it first, with its dialog and status 1.
-int run_kelvarin(const QString& list_file = {});
+// that cannot be opened ends it first, with its dialog and status 1. With
+// `due`, today's review of the list comes first (due_review.h).
+int run_kelvarin(const QString& list_file = {}, bool due = false);
 
 }  // namespace kelvarin

@@ -16,6 +16,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
             options_ended = true;
         } else if (!options_ended && (argument == "-h" || argument == "--help")) {
             line.action = CommandLine::Action::Help;
+        } else if (!options_ended && argument == "--due") {
+            line.due = true;
         } else if (!options_ended && !argument.empty() && argument[0] == '-') {
             return wrong("不明なオプションです: " + argument);
         } else {
@@ -41,6 +43,8 @@ std::string usage_text() {
            "記録は作業フォルダーの Kelvarin に保存されます（付属以外のリストは Kelvarin/lists/リスト名）。\n"
            "\n"
            "オプション:\n"
+           "  --due       今日の復習: 忘れかけている単語（前回の解答から復習の間隔が過ぎたもの）を\n"
+           "              思い出しにくい順に最大 20 語出題してから、通常の学習に戻ります\n"
            "  -h, --help  この使い方を表示して終了します\n"
            "  --          これ以降をファイル名として扱います\n";
 }

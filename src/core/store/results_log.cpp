@@ -2,11 +2,13 @@
 
 #include "core/json/json_walk.h"
 #include "core/json/json_writer.h"
+#include "core/memory/due_words.h"
 #include "core/store/rollback_record.h"
 
 #include <QDebug>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -70,6 +72,28 @@ LogSummary rewrite_with(const std::string& path, const json::Value& entry, std::
     return summary;
 }
 
+// While it lives, the scan's answers are folded into the memory states by a
+// worker thread beside it, about one read block's worth at a time (a member
+// of a real log is a few hundred bytes).
+class MemoryFeedScope {
+public:
+    MemoryFeedScope(LogContent& content, std::size_t block)
+        : content_(content), feed_(content.memory_target(), std::max<std::size_t>(1, block / 128)) {
+        content_.fold_memory_through(&feed_);
+    }
+    ~MemoryFeedScope() { content_.fold_memory_through(nullptr); }
+    MemoryFeedScope(const MemoryFeedScope&) = delete;
+    MemoryFeedScope& operator=(const MemoryFeedScope&) = delete;
+    void finish() {
+        content_.fold_memory_through(nullptr);
+        feed_.finish();
+    }
+
+private:
+    LogContent& content_;
+    MemoryFeed feed_;
+};
+
 // The records of the newest mistakes, read from their entries' texts.
 WordList review_words(const RecentMistakes& mistakes, std::size_t limit) {
     WordList out;
@@ -109,6 +133,11 @@ LogIdentity LogIdentity::now(const std::string& path) {
 void LogContent::add(const EntryFacts& facts, std::string_view entry_text) {
     ++entries_;
     if (facts.is_object && facts.correct == false && facts.word) mistakes_.add(*facts.word, entry_text);
+    if (keep_memory_ && facts.word && facts.timestamp) {
+        const bool right = facts.correct.value_or(false);
+        if (feed_) feed_->add(*facts.word, right, *facts.timestamp);
+        else if (const std::optional<LocalDay> day = local_day_of(*facts.timestamp)) memory_.add(*facts.word, right, *day);
+    }
     if (tally_problem_) return;  // the chart cannot be drawn anyway
     if (!facts.is_object) tally_problem_ = "解答の記録ではない項目があります";
     else if (!facts.has_timestamp) tally_problem_ = "時刻のない記録があります";
@@ -118,12 +147,13 @@ void LogContent::add(const EntryFacts& facts, std::string_view entry_text) {
 }
 
 LogSummary scan_results_log(const std::string& path, std::size_t review_capacity, std::size_t block,
-                            const std::atomic<bool>* stop) {
-    LogSummary summary{{}, std::nullopt, false, LogContent(review_capacity)};
+                            const std::atomic<bool>* stop, bool memory) {
+    LogSummary summary{{}, std::nullopt, false, LogContent(review_capacity, memory)};
     summary.identity.absolute_path = absolute_path(path);
     try {
         if (!path_exists(path)) return summary;
         summary.identity.exists = true;
+        MemoryFeedScope memory_feed(summary.content, block);
         od::parser parser;
         bool in_layout = true;
         const auto expected_gap = [&]() { return summary.content.entries() == 0 ? kFirstGap : kNextGap; };
@@ -151,6 +181,7 @@ LogSummary scan_results_log(const std::string& path, std::size_t review_capacity
                 summary.content.add(facts_of(entry), member.text);
             },
             block, in_layout_reader);
+        memory_feed.finish();
         summary.identity = LogIdentity::of(summary.identity.absolute_path, scan.at_open);
         in_layout = in_layout && scan.closing.is(scan.members == 0 ? kEmpty : kClosing);
         // A file that changed while it was read is no base for writing in place.
@@ -236,6 +267,12 @@ WordList ResultsLog::recent_mistakes(std::size_t limit) {
     const LogSummary& s = summary();
     if (s.unusable) throw *s.unusable;
     return review_words(s.content.mistakes(), limit);
+}
+
+WordList ResultsLog::due_words(const WordList& list, LocalDay today, std::size_t limit) {
+    const LogSummary& s = summary();
+    if (s.unusable) throw *s.unusable;
+    return due_records(s.content.memory(), list, today, limit);
 }
 
 AppendKind ResultsLog::append(const json::Value& entry) {

@@ -1,9 +1,10 @@
 #pragma once
 // The one owner of the results log. One streaming scan checks every entry
 // once and keeps a small summary: which file it read, whether its bytes are
-// exactly the log layout, the per-day tally and the newest wrong answers.
-// Appending then writes one entry in place when the file is known to be in
-// the layout and unchanged since; anything else rewrites the whole file
+// exactly the log layout, the per-day tally, the newest wrong answers and
+// every word's memory state (core/memory), which today's review schedules
+// by. Appending then writes one entry in place when the file is known to be
+// in the layout and unchanged since; anything else rewrites the whole file
 // beside the old one, which also puts it in the layout.
 
 #include "core/files/file_io.h"
@@ -11,6 +12,8 @@
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
 #include "core/lists/word_record.h"
+#include "core/memory/memory_feed.h"
+#include "core/memory/memory_states.h"
 #include "core/store/log_entry.h"
 #include "core/store/log_stream.h"
 
@@ -41,7 +44,10 @@ struct LogIdentity {
 // What the log holds, fed one entry at a time.
 class LogContent {
 public:
-    explicit LogContent(std::size_t review_capacity) : mistakes_(review_capacity) {}
+    // `memory`: whether to keep the words' memory states (the benchmark
+    // measures the scan without them).
+    explicit LogContent(std::size_t review_capacity, bool memory = true)
+        : mistakes_(review_capacity), keep_memory_(memory) {}
 
     // One entry, its facts and its text (kept only for a wrong answer).
     void add(const EntryFacts& facts, std::string_view entry_text);
@@ -52,12 +58,24 @@ public:
     // or without "correct"), if it cannot.
     const std::optional<std::string>& tally_problem() const { return tally_problem_; }
     const RecentMistakes& mistakes() const { return mistakes_; }
+    // Every word answered, from the entries that are objects with a "word"
+    // string in "word_data" and a time stamp that starts with a date; a
+    // truthy "correct" is a right answer, anything else (a missing one too)
+    // a wrong one.
+    const MemoryStates& memory() const { return memory_; }
+    // While the scan runs, `feed` (which folds into memory_target()) takes
+    // the answers instead of add() folding them itself; nullptr after.
+    void fold_memory_through(MemoryFeed* feed) { feed_ = feed; }
+    MemoryStates& memory_target() { return memory_; }
 
 private:
     std::size_t entries_ = 0;
     DailyTally tally_;
     std::optional<std::string> tally_problem_;
     RecentMistakes mistakes_;
+    bool keep_memory_;
+    MemoryStates memory_;
+    MemoryFeed* feed_ = nullptr;
 };
 
 struct LogSummary {
@@ -74,7 +92,8 @@ struct LogSummary {
 // owner does before every scan). Never throws: what went wrong is in
 // `unusable`. Setting `*stop` ends it early, with an unusable summary.
 LogSummary scan_results_log(const std::string& path, std::size_t review_capacity = REVIEW_LIMIT,
-                            std::size_t block = LOG_READ_BLOCK, const std::atomic<bool>* stop = nullptr);
+                            std::size_t block = LOG_READ_BLOCK, const std::atomic<bool>* stop = nullptr,
+                            bool memory = true);
 
 enum class AppendKind { InPlace, Rewrite };
 
@@ -105,6 +124,10 @@ public:
     // Up to `limit` review words, newest mistake first. Throws FileError
     // for a log that cannot be used.
     WordList recent_mistakes(std::size_t limit);
+    // The records of `list` due on `today`, at most `limit`, lowest predicted
+    // recall first (due_words.h). Throws FileError for a log that cannot be
+    // used.
+    WordList due_words(const WordList& list, LocalDay today, std::size_t limit);
 
 private:
     // Waits for the background scan, if one runs, and takes its summary.

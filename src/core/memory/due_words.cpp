@@ -1,0 +1,39 @@
+#include "core/memory/due_words.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+namespace kelvarin {
+
+std::vector<DueWord> select_due(const MemoryStates& memory, const WordList& list, LocalDay today, std::size_t limit) {
+    std::vector<DueWord> due;
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json::Value* word = list[i].is_object() ? list[i].find("word") : nullptr;
+        if (!word || !word->is_string() || !seen.insert(word->text()).second) continue;
+        const WordMemory* m = memory.find(word->text());
+        if (!m || today < m->due_day()) continue;
+        due.push_back({i, m->recall_on(today), m->due_day()});
+    }
+    const auto before = [](const DueWord& a, const DueWord& b) {
+        if (a.recall != b.recall) return a.recall < b.recall;
+        if (a.due_day != b.due_day) return a.due_day < b.due_day;
+        return a.list_index < b.list_index;
+    };
+    if (due.size() > limit) {
+        std::partial_sort(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(limit), due.end(), before);
+        due.resize(limit);
+    } else {
+        std::sort(due.begin(), due.end(), before);
+    }
+    return due;
+}
+
+WordList due_records(const MemoryStates& memory, const WordList& list, LocalDay today, std::size_t limit) {
+    WordList out;
+    for (const DueWord& d : select_due(memory, list, today, limit)) out.push_back(list[d.list_index]);
+    return out;
+}
+
+}  // namespace kelvarin

@@ -1,0 +1,343 @@
+// Today's review, the way in of `kelvarin --due`: its command line, the
+// review window over the due words offscreen (done, left early, nothing due,
+// one's own list), and the real program started by the desktop entry's
+// action and from the command line.
+
+#include "core/json/json_writer.h"
+#include "core/process/command_line.h"
+#include "core/store/data_manager.h"
+#include "core/store/study_list.h"
+#include "quiz_test_support.h"
+#include "test_support.h"
+#include "ui/due_review.h"
+#include "ui/open_list.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace kelvarin;
+using namespace kelvarin::testing;
+
+namespace {
+
+// One answer in a log: the word's record, right or wrong, `days_ago` days
+// before today at 08:00 local time.
+json::Value answer_entry(const WordRecord& record, bool right, int days_ago) {
+    json::Value entry = json::Value::object();
+    entry.set("word_data", record);
+    entry.set("correct", json::Value::boolean(right));
+    const QString stamp = QDate::currentDate().addDays(-days_ago).toString(Qt::ISODate) + "T08:00:00";
+    entry.set("timestamp", json::Value::string(stamp.toStdString()));
+    return entry;
+}
+
+struct Answer {
+    WordRecord record;
+    bool right;
+    int days_ago;
+};
+
+void write_log(const QString& path, const std::vector<Answer>& answers) {
+    json::Value log = json::Value::array();
+    for (const Answer& a : answers) log.push_back(answer_entry(a.record, a.right, a.days_ago));
+    write_bytes(path, QByteArray::fromStdString(json::to_layout_text(log)));
+}
+
+json::Value record_of(const char* word) {
+    json::Value r = json::Value::object();
+    r.set("word", json::Value::string(word));
+    return r;
+}
+
+json::Value read_log(const QString& path) { return json::parse(read_bytes(path).toStdString()); }
+
+QString question_of(const BaseQuizApp* app) { return label_of(app, "question_label")->text(); }
+
+void answer_and_go_on(BaseQuizApp& app, bool right) {
+    answer(app, right);
+    button_of(&app, "next_btn")->click();
+}
+
+// "word+" / "word-" for each entry of the log from `from` on.
+QStringList marks_of(const json::Value& log, std::size_t from) {
+    QStringList out;
+    for (std::size_t i = from; i < log.items().size(); ++i)
+        out << field_text(*log.items()[i].find("word_data"), "word") +
+                   (log.items()[i].find("correct")->as_bool() ? "+" : "-");
+    return out;
+}
+
+// The value of `key` in `group` of the desktop entry, as written.
+QString desktop_value(const QString& group, const QString& key) {
+    QString current;
+    for (const QString& line : QString::fromUtf8(read_bytes(QStringLiteral(KELVARIN_DESKTOP_FILE))).split('\n')) {
+        if (line.startsWith('[')) current = line.mid(1, line.size() - 2);
+        else if (current == group && line.startsWith(key + "=")) return line.mid(key.size() + 1);
+    }
+    return {};
+}
+
+const RecordedDialog kNothingDue{QStringLiteral("info"), QStringLiteral("お知らせ"),
+                                 QStringLiteral("今日復習する単語はありません。")};
+
+}  // namespace
+
+class TestDueReview : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        close_all_windows();
+        study_bundled_list();
+    }
+
+    void commandLine_data();
+    void commandLine();
+    void helpListsTheOption();
+    void dueWordsAreDrilledInTheReviewWindow();
+    void nothingDueSaysSoThenTheNormalQuiz_data();
+    void nothingDueSaysSoThenTheNormalQuiz();
+    void leavingEarlyReturnsToTheNormalQuiz();
+    void ownListUsesItsOwnLog();
+    void desktopEntryValidatesWithItsAction();
+    void realProgramOpensTheDueWordFirst_data();
+    void realProgramOpensTheDueWordFirst();
+};
+
+void TestDueReview::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("due");
+    QTest::addColumn<QString>("file");
+    using A = CommandLine::Action;
+    QTest::newRow("nothing") << QStringList{} << int(A::Study) << false << "";
+    QTest::newRow("--due") << QStringList{"--due"} << int(A::Study) << true << "";
+    QTest::newRow("--due FILE") << QStringList{"--due", "mine.csv"} << int(A::Study) << true << "mine.csv";
+    QTest::newRow("FILE --due") << QStringList{"mine.csv", "--due"} << int(A::Study) << true << "mine.csv";
+    QTest::newRow("--due twice") << QStringList{"--due", "--due"} << int(A::Study) << true << "";
+    QTest::newRow("-- --due: a file of that name") << QStringList{"--", "--due"} << int(A::Study) << false << "--due";
+    QTest::newRow("--due -- FILE") << QStringList{"--due", "--", "-x.csv"} << int(A::Study) << true << "-x.csv";
+    QTest::newRow("--due --help: help") << QStringList{"--due", "--help"} << int(A::Help) << true << "";
+    QTest::newRow("--due=yes is unknown") << QStringList{"--due=yes"} << int(A::Wrong) << false << "";
+    QTest::newRow("--due with two files") << QStringList{"--due", "a.csv", "b.csv"} << int(A::Wrong) << true << "";
+}
+
+void TestDueReview::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(bool, due);
+    QFETCH(QString, file);
+    std::vector<std::string> args;
+    for (const QString& a : arguments) args.push_back(a.toStdString());
+    const CommandLine line = parse_command_line(args);
+    QCOMPARE(int(line.action), action);
+    QCOMPARE(line.due, due);
+    QCOMPARE(QString::fromStdString(line.file), file);
+}
+
+void TestDueReview::helpListsTheOption() {
+    const QString usage = QString::fromStdString(usage_text());
+    QVERIFY2(usage.contains(QRegularExpression(QStringLiteral("\n  --due +今日の復習"))), qPrintable(usage));
+}
+
+void TestDueReview::dueWordsAreDrilledInTheReviewWindow() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(6);
+    write_word_list(words);
+    // w4 right 5 days ago (recall today 0.857), w1 wrong 2 days ago (0.680):
+    // both due, w1 first. w0 right today, w5 right yesterday: not yet. A word
+    // of the log that the list lacks: never asked.
+    write_log(kResultsFile, {{words[4], true, 5}, {record_of("ghost"), false, 3}, {words[1], false, 2},
+                             {words[5], true, 1}, {words[0], true, 0}});
+    BaseQuizApp* opened = open_due_review();
+    auto* review = qobject_cast<ReviewApp*>(opened);
+    QVERIFY(review);
+    QVERIFY(dialogs->shown.isEmpty());
+    QCOMPARE(live_quiz_windows().size(), 1);
+    // The review window as the review opens it.
+    QCOMPARE(review->root()->windowTitle(), QStringLiteral("Kelvarin（復習モード）"));
+    QCOMPARE(label_of(review, "header_label")->text(), QStringLiteral("🔁 復習モード"));
+    QCOMPARE(label_of(review, "sub_label")->text(), QStringLiteral("間違えた単語をもう一度確認しましょう"));
+    QCOMPARE(bar_of(review)->maximum(), 2);
+    QStringList shown;
+    // The drill rule: each word until answered right once.
+    for (bool right : {true, false, true}) {
+        shown << question_of(review);
+        answer_and_go_on(*review, right);
+    }
+    QCOMPARE(shown, (QStringList{"Q1: w1（登録番号#2）", "Q2: w4（登録番号#5）", "Q3: w4（登録番号#5）"}));
+    QCOMPARE(only_dialog(*dialogs),
+             (RecordedDialog{QStringLiteral("info"), QStringLiteral("復習完了"),
+                             QStringLiteral("すべての復習が終わりました！\n今回の復習で 2 問クリアしました！")}));
+    flush_deletes();
+    QuizApp* back = current_quiz<QuizApp>();
+    QVERIFY(back);
+    QCOMPARE(question_of(back), QStringLiteral("Q1: w0（登録番号#1）"));
+    // Every mark appended to the log; the review keeps no position.
+    QCOMPARE(marks_of(read_log(kResultsFile), 5), (QStringList{"w1+", "w4-", "w4+"}));
+    QVERIFY(!QFileInfo::exists(kProgressFile));
+    // Answered today, nothing is due any more: the appends moved the states.
+    QVERIFY(results_log().due_words(words, today_local_day(), REVIEW_LIMIT).empty());
+}
+
+void TestDueReview::nothingDueSaysSoThenTheNormalQuiz_data() {
+    QTest::addColumn<QByteArray>("log");  // empty: no log
+    const WordList words = make_words(3);
+    const auto layout = [](std::vector<Answer> answers) {
+        json::Value log = json::Value::array();
+        for (const Answer& a : answers) log.push_back(answer_entry(a.record, a.right, a.days_ago));
+        return QByteArray::fromStdString(json::to_layout_text(log));
+    };
+    QTest::newRow("no log") << QByteArray();
+    QTest::newRow("an empty log: every word new") << QByteArray("[]");
+    QTest::newRow("answered, not yet due") << layout({{words[1], true, 1}, {words[2], false, 0}});
+    QTest::newRow("due words only outside the list") << layout({{record_of("ghost"), false, 9}});
+    QTest::newRow("answers without a time stamp")
+        << QByteArray(R"([{"word_data": {"word": "w1"}, "correct": false}])");
+    QTest::newRow("a log that is not JSON") << QByteArray("[{\"word_data\": ");
+}
+
+void TestDueReview::nothingDueSaysSoThenTheNormalQuiz() {
+    QFETCH(QByteArray, log);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    write_word_list(make_words(3));
+    if (!log.isEmpty()) write_bytes(kResultsFile, log);
+    BaseQuizApp* opened = open_due_review();
+    QCOMPARE(only_dialog(*dialogs), kNothingDue);
+    QVERIFY(qobject_cast<QuizApp*>(opened));
+    QCOMPARE(current_quiz<QuizApp>(), opened);
+    QCOMPARE(opened->root()->windowTitle(), QStringLiteral("Kelvarin"));
+    QCOMPARE(question_of(opened), QStringLiteral("Q1: w0（登録番号#1）"));
+    // Nothing written by the way in.
+    QCOMPARE(read_bytes(kResultsFile), log);
+}
+
+void TestDueReview::leavingEarlyReturnsToTheNormalQuiz() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(4);
+    write_word_list(words);
+    write_log(kResultsFile, {{words[2], false, 3}, {words[3], true, 4}});
+    auto* review = qobject_cast<ReviewApp*>(open_due_review());
+    QVERIFY(review);
+    QCOMPARE(question_of(review), QStringLiteral("Q1: w2（登録番号#3）"));
+    answer(*review, false);
+    button_of(review, "exit_btn")->click();
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("info"), QStringLiteral("終了"),
+                                                    QStringLiteral("復習モードを終了し、通常モードに戻ります。")}));
+    flush_deletes();
+    QuizApp* back = current_quiz<QuizApp>();
+    QVERIFY(back);
+    QCOMPARE(question_of(back), QStringLiteral("Q1: w0（登録番号#1）"));
+    const json::Value log = read_log(kResultsFile);
+    QCOMPARE(marks_of(log, 2), QStringList{"w2-"});
+    QCOMPARE(log.items()[2].find("timestamp")->text().substr(0, 10), QDate::currentDate().toString(Qt::ISODate).toStdString());
+    // Wrong today: w2 comes back tomorrow; w3, never drilled, is still due.
+    QCOMPARE(results_log().due_words(words, today_local_day(), REVIEW_LIMIT), WordList{words[3]});
+}
+
+void TestDueReview::ownListUsesItsOwnLog() {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    // The bundled list's log has its own due word, which the list lacks.
+    write_log(kResultsFile, {{record_of("cat"), false, 3}});
+    const QByteArray bundled_log = read_bytes(kResultsFile);
+    write_bytes(dir.file("mine.csv"), "cat,猫\ndog,犬\nsun,太陽\n");
+    QVERIFY(open_study_list(dir.file("mine.csv")));
+    const QString own_log = QString::fromStdString(results_file());
+    QCOMPARE(own_log, QStringLiteral("Kelvarin/lists/mine/quiz_results.json"));
+    write_log(own_log, {{record_of("sun"), true, 4}, {record_of("dog"), true, 1}});
+    auto* review = qobject_cast<ReviewApp*>(open_due_review());
+    QVERIFY(review);
+    QCOMPARE(review->root()->windowTitle(), QStringLiteral("Kelvarin（復習モード） — mine"));
+    QCOMPARE(review->words().size(), std::size_t{1});
+    QCOMPARE(field_text(*review->word_data(), "word"), QStringLiteral("sun"));
+    answer_and_go_on(*review, true);
+    flush_deletes();
+    QuizApp* back = current_quiz<QuizApp>();
+    QVERIFY(back);
+    QCOMPARE(back->root()->windowTitle(), QStringLiteral("Kelvarin — mine"));
+    QCOMPARE(marks_of(read_log(own_log), 2), QStringList{"sun+"});
+    QCOMPARE(read_bytes(kResultsFile), bundled_log);
+}
+
+void TestDueReview::desktopEntryValidatesWithItsAction() {
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    QVERIFY2(!validator.isEmpty(), "desktop-file-validate is missing (Debian: desktop-file-utils)");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(validator, {QStringLiteral(KELVARIN_DESKTOP_FILE)});
+    QVERIFY(p.waitForFinished(30'000));
+    const QByteArray said = p.readAll();
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
+
+    QCOMPARE(desktop_value(QStringLiteral("Desktop Entry"), QStringLiteral("Actions")), QStringLiteral("due-review;"));
+    const QString action = QStringLiteral("Desktop Action due-review");
+    QCOMPARE(desktop_value(action, QStringLiteral("Name")), QStringLiteral("今日の復習"));
+    // In the home folder, where the entry's main command keeps the data.
+    QCOMPARE(desktop_value(action, QStringLiteral("Exec")), QStringLiteral("sh -c \"cd && exec kelvarin --due\" kelvarin"));
+}
+
+void TestDueReview::realProgramOpensTheDueWordFirst_data() {
+    QTest::addColumn<QString>("way");  // "action" or "command line"
+    QTest::addColumn<bool>("own_list");
+    QTest::newRow("the desktop action, the bundled list") << "action" << false;
+    QTest::newRow("kelvarin --due, the bundled list") << "command line" << false;
+    QTest::newRow("kelvarin --due FILE, one's own list") << "command line" << true;
+}
+
+void TestDueReview::realProgramOpensTheDueWordFirst() {
+    QFETCH(QString, way);
+    QFETCH(bool, own_list);
+    QTemporaryDir home;
+    // The fifth word of the bundled list, right five days ago (due), and the
+    // first, right today: the normal quiz would start with the first.
+    const json::Value bundled = json::parse(read_bytes(QStringLiteral(KELVARIN_WORD_LIST)).toStdString());
+    const WordRecord& due = bundled.items()[4];
+    QString expected = question_text(1, due);
+    if (own_list) {
+        write_bytes(home.filePath("mine.csv"), "cat,猫\ndog,犬\nsun,太陽\n");
+        write_log(home.filePath("Kelvarin/lists/mine/quiz_results.json"), {{record_of("sun"), true, 5}, {record_of("cat"), true, 0}});
+        expected = QStringLiteral("Q1: sun");
+    } else {
+        write_log(home.filePath("Kelvarin/quiz_results.json"), {{due, true, 5}, {bundled.items()[0], true, 0}});
+    }
+    QStringList command;
+    if (way == "action") {
+        // The Exec line holds no character that the entry's quoting escapes.
+        command = QProcess::splitCommand(desktop_value(QStringLiteral("Desktop Action due-review"), QStringLiteral("Exec")));
+    } else {
+        command = QStringList{QStringLiteral("kelvarin"), QStringLiteral("--due")};
+        if (own_list) command << QStringLiteral("mine.csv");
+    }
+    QVERIFY(!command.isEmpty());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("PATH", QFileInfo(QStringLiteral(KELVARIN_PROGRAM)).absolutePath() + ":" + env.value("PATH"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LD_PRELOAD", QStringLiteral(KELVARIN_PROBE));
+    env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+    env.insert("KELVARIN_PROBE_OUT", home.filePath("question.txt"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    // The action starts anywhere; the command line in the home folder.
+    p.setWorkingDirectory(way == "action" ? QDir::tempPath() : home.path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStandardPaths::findExecutable(command.front(), {env.value("PATH").split(':')}), command.mid(1));
+    QVERIFY(p.waitForFinished(60'000));
+    const QByteArray said = p.readAll();
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, said.constData());
+    const QString question = QString::fromUtf8(read_bytes(home.filePath("question.txt")));
+    QVERIFY2(question.startsWith(expected), qPrintable(question + " / " + expected + "\n" + said));
+    // The data stayed in the home folder.
+    QVERIFY(QFileInfo(home.filePath("Kelvarin")).isDir());
+}
+
+QTEST_MAIN(TestDueReview)
+#include "test_due_review.moc"
