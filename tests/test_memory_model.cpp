@@ -54,9 +54,9 @@ MemoryState run_answers(const QString& answers) {
 // relative to kToday, optionally with the time ("-1T23:00:00"), or "none"
 // (no time stamp), "text" (a stamp that is no date) or "number" (a stamp
 // that is a number). Every entry is laid out as the program writes it.
-std::string log_of(const QString& spec) {
+std::string log_of(const QString& entries) {
     json::Value log = json::Value::array();
-    for (const QString& item : spec.split(' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : entries.split(' ', Qt::SkipEmptyParts)) {
         const qsizetype colon = item.indexOf(':'), at = item.indexOf('@');
         const QString word = item.left(colon), mark = item.mid(colon + 1, at - colon - 1), when = item.mid(at + 1);
         json::Value record = json::Value::object();
@@ -304,16 +304,16 @@ void TestMemoryModel::scanFoldsTheSameInAnyBatches() {
     QFETCH(int, block);
     ScopedWorkDir dir;
     // 3,000 answers about 40 words over 400 days, some without a usable stamp.
-    QString spec;
+    QString log_entries;
     std::uint32_t x = 12345;
     const auto next = [&x] { return x = x * 1664525u + 1013904223u, x >> 8; };
     for (int i = 0; i < 3000; ++i) {
         const unsigned r = next();
         const QString when = r % 97 == 0 ? QStringLiteral("none") : r % 89 == 0 ? QStringLiteral("text")
                                                                                  : QString::number(-400 + i * 400 / 3000);
-        spec += QStringLiteral("w%1:%2@%3 ").arg(r % 40).arg(r % 3 ? '+' : '-').arg(when);
+        log_entries += QStringLiteral("w%1:%2@%3 ").arg(r % 40).arg(r % 3 ? '+' : '-').arg(when);
     }
-    const std::string text = log_of(spec);
+    const std::string text = log_of(log_entries);
     write_bytes(QStringLiteral("log.json"), QByteArray::fromStdString(text));
     // The states folded one answer at a time, straight from the tree.
     MemoryStates expected;
