@@ -5,13 +5,14 @@
 // several.
 
 #include "bench_table.h"
+#include "measure.h"
 
 #include "chart/chart_module.h"
-#include "core/lists/word_record.h"
+#include "core/files/file_io.h"
 #include "core/json/json.h"
+#include "core/lists/word_record.h"
 #include "core/process/modules.h"
 #include "core/store/data_manager.h"
-#include "core/files/file_io.h"
 #include "core/store/results_log.h"
 #include "log_generator.h"
 #include "ui/quiz_app.h"
@@ -36,16 +37,8 @@
 namespace kelvarin::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 double ms_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Notes the moment a chart window's first paint is over: at its view's

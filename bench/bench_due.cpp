@@ -2,6 +2,7 @@
 // simulation's model is described in README.md beside this file.
 
 #include "bench_due.h"
+#include "measure.h"
 
 #include "core/files/file_io.h"
 #include "core/json/json_writer.h"
@@ -36,25 +37,6 @@
 
 namespace kelvarin::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double time_ms(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string fmt(double v, int decimals = 1) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
 
 // A log of the bundled list's own words (so that they can be due), in
 // order, round after round, one answer in three wrong, a hundred answers a

@@ -5,6 +5,7 @@
 // list: the whole file read and parsed into records.
 
 #include "bench_table.h"
+#include "measure.h"
 
 #include "core/files/file_io.h"
 #include "core/json/json.h"
@@ -24,15 +25,8 @@
 namespace kelvarin::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 double elapsed_ms(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double median_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Rows like a learner's: a headword, a Japanese meaning, zero to three
@@ -106,12 +100,12 @@ int print_list_table() {
     }
     std::printf("| %d rows, read into records (median of %d) | file (MB) | ms | / bundled-format JSON |\n|---|---:|---:|---:|\n",
                 kRows, kRepetitions);
-    const double floor = median_of(json_ms);
+    const double floor = median(json_ms);
     std::printf("| bundled-format JSON, as load_words() reads it | %.1f | %.1f | 1.00 |\n", rows.json.size() / 1e6, floor);
-    std::printf("| CSV, UTF-8 | %.1f | %.1f | %.2f |\n", rows.csv.size() / 1e6, median_of(csv_ms),
-                median_of(csv_ms) / floor);
-    std::printf("| CSV, Shift_JIS (CP932) | %.1f | %.1f | %.2f |\n", cp932.size() / 1e6, median_of(sjis_ms),
-                median_of(sjis_ms) / floor);
+    std::printf("| CSV, UTF-8 | %.1f | %.1f | %.2f |\n", rows.csv.size() / 1e6, median(csv_ms),
+                median(csv_ms) / floor);
+    std::printf("| CSV, Shift_JIS (CP932) | %.1f | %.1f | %.2f |\n", cp932.size() / 1e6, median(sjis_ms),
+                median(sjis_ms) / floor);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // one run, medians of several repetitions. Printed as Markdown.
 
 #include "bench_table.h"
+#include "measure.h"
 
 #include "audio/audio_player.h"
 #include "audio/module/flite_engine.h"
@@ -39,19 +40,6 @@
 
 namespace kelvarin::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double time_ms(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 std::string self_path() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString(); }
 
@@ -105,12 +93,6 @@ double first_paint_ms(const QString& program, QProcessEnvironment env, const QSt
     if (!f.open(QIODevice::ReadOnly)) return -1;
     const auto painted = std::chrono::nanoseconds(f.readAll().toLongLong());
     return std::chrono::duration<double, std::milli>(painted - start.time_since_epoch()).count();
-}
-
-std::string fmt(double v, int decimals = 1) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
 }
 
 long long file_size(const std::string& path) {
