@@ -14,17 +14,23 @@
 #include "test_support.h"
 #include "ui/startup.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace kelvarin;
@@ -236,19 +242,57 @@ void TestDataSafety::oneProgramPerListsData() {
     QVERIFY(!socket.isEmpty());
     auto doorbell = std::make_unique<InstanceDoorbell>(socket, nullptr);
     QVERIFY(doorbell->listening());
-    int rung = 0;
-    connect(doorbell.get(), &InstanceDoorbell::rung, this, [&] { ++rung; });
+    std::vector<StartRequest> heard;
+    connect(doorbell.get(), &InstanceDoorbell::rung, this, [&](StartRequest request) { heard.push_back(request); });
     // The running copy answers from its event loop; the second start, another
-    // process in life, waits for the answer.
-    auto second_start = std::async(std::launch::async, [&] { return ring_running_instance(socket, 5000); });
-    QTRY_VERIFY(second_start.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
-    QVERIFY(second_start.get());
-    QCOMPARE(rung, 1);
+    // process in life, waits for the answer, and says what it was started for.
+    for (StartRequest request : {StartRequest::Raise, StartRequest::TodaysReview}) {
+        auto second_start = std::async(std::launch::async, [&] { return ring_running_instance(socket, request, 5000); });
+        QTRY_VERIFY(second_start.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QVERIFY(second_start.get());
+        QCOMPARE(heard.size(), 1u);
+        QCOMPARE(heard.back(), request);
+        heard.clear();
+    }
+    // A caller that says something else, or hangs up having said nothing,
+    // only asks for the window; one that keeps silent is hung up on.
+    const auto raw_caller = [&](const QByteArray& says, bool hang_up) {
+        return std::async(std::launch::async, [&socket, says, hang_up] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(socket);
+            std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+            QByteArray answer(8, '\0');
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                if (!says.isEmpty()) [[maybe_unused]] const ssize_t n = ::write(fd, says.constData(), static_cast<std::size_t>(says.size()));
+                if (hang_up) ::shutdown(fd, SHUT_WR);
+                answer.resize(std::max<ssize_t>(0, ::read(fd, answer.data(), static_cast<std::size_t>(answer.size()))));
+            }
+            ::close(fd);
+            return answer;
+        });
+    };
+    struct Caller {
+        QByteArray says;
+        bool hang_up;
+        QByteArray answer;
+        std::size_t rings;
+    };
+    for (const Caller& c : {Caller{"due please\n", false, "ok\n", 1}, Caller{"", true, "ok\n", 1},
+                            Caller{QByteArray(64, 'x'), false, "ok\n", 1}, Caller{"", false, "", 0}}) {
+        auto call = raw_caller(c.says, c.hang_up);
+        QTRY_VERIFY_WITH_TIMEOUT(call.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 5000);
+        QCOMPARE(call.get(), c.answer);
+        QCOMPARE(heard.size(), c.rings);
+        for (StartRequest r : heard) QCOMPARE(r, StartRequest::Raise);
+        heard.clear();
+    }
     // Gone with its program: nothing answers, and the socket is gone too.
     doorbell.reset();
     QVERIFY(!QFileInfo::exists(socket));
-    QVERIFY(!ring_running_instance(socket, 200));
-    QCOMPARE(rung, 1);
+    QVERIFY(!ring_running_instance(socket, StartRequest::Raise, 200));
+    QVERIFY(heard.empty());
 }
 
 void TestDataSafety::unreachableRunningCopyIsTold() {

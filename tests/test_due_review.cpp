@@ -13,6 +13,7 @@
 #include "ui/open_list.h"
 
 #include <QDate>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -101,6 +102,8 @@ private slots:
     void nothingDueSaysSoThenTheNormalQuiz();
     void leavingEarlyReturnsToTheNormalQuiz();
     void ownListUsesItsOwnLog();
+    void secondStartAsksTheRunningProgram_data();
+    void secondStartAsksTheRunningProgram();
     void desktopEntryValidatesWithItsAction();
     void realProgramOpensTheDueWordFirst_data();
     void realProgramOpensTheDueWordFirst();
@@ -263,6 +266,73 @@ void TestDueReview::ownListUsesItsOwnLog() {
     QCOMPARE(back->root()->windowTitle(), QStringLiteral("Kelvarin — mine"));
     QCOMPARE(marks_of(read_log(own_log), 2), QStringList{"sun+"});
     QCOMPARE(read_bytes(kResultsFile), bundled_log);
+}
+
+void TestDueReview::secondStartAsksTheRunningProgram_data() {
+    QTest::addColumn<QString>("on_show");  // "normal", "dark normal", "review", "dialog"
+    QTest::addColumn<bool>("due");         // words due in the log
+    QTest::addColumn<QString>("after");    // the window on show afterwards: "review" or "normal"
+    QTest::addColumn<bool>("told");        // 「今日復習する単語はありません。」
+    QTest::newRow("the normal quiz: today's review opens") << "normal" << true << "review" << false;
+    QTest::newRow("dark: the review opens dark") << "dark normal" << true << "review" << false;
+    QTest::newRow("nothing due: told, the quiz stays") << "normal" << false << "normal" << true;
+    QTest::newRow("a review on show: left alone") << "review" << true << "review" << false;
+    QTest::newRow("a dialog open: left alone") << "dialog" << true << "normal" << false;
+}
+
+void TestDueReview::secondStartAsksTheRunningProgram() {
+    QFETCH(QString, on_show);
+    QFETCH(bool, due);
+    QFETCH(QString, after);
+    QFETCH(bool, told);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(5);
+    write_word_list(words);
+    // w3 wrong three days ago is due; w1 right today is not.
+    if (due) write_log(kResultsFile, {{words[3], false, 3}, {words[1], true, 0}});
+    else write_log(kResultsFile, {{words[1], true, 0}});
+    const std::size_t entries_before = read_log(kResultsFile).items().size();
+    QuizApp* quiz = open_normal_quiz(on_show == "dark normal");
+    QVERIFY(quiz);
+    // The learner has answered w0 and is at Q2; wrong, w0 is a recent mistake.
+    answer_and_go_on(*quiz, on_show != "review");
+    ReviewApp* mistakes_review = nullptr;
+    if (on_show == "review") {
+        button_of(quiz, "review_btn")->click();
+        flush_deletes();
+        mistakes_review = current_quiz<ReviewApp>();
+        QVERIFY(mistakes_review);
+    }
+    // A dialog of the program's own waiting for the learner.
+    QMessageBox waiting(QMessageBox::Information, QStringLiteral("お知らせ"), QStringLiteral("…"));
+    if (on_show == "dialog") {
+        waiting.setWindowModality(Qt::ApplicationModal);
+        waiting.show();
+        QVERIFY(QApplication::activeModalWidget() == &waiting);
+    }
+    const bool opened = switch_to_due_review();
+    flush_deletes();
+    QCOMPARE(opened, after == "review" && on_show != "review");
+    QCOMPARE(live_quiz_windows().size(), 1);
+    if (after == "review") {
+        auto* review = current_quiz<ReviewApp>();
+        QVERIFY(review);
+        if (on_show == "review") {
+            QCOMPARE(review, mistakes_review);
+        } else {
+            QCOMPARE(review->root()->windowTitle(), REVIEW_TITLE);
+            QCOMPARE(question_of(review), QStringLiteral("Q1: w3（登録番号#4）"));
+            QCOMPARE(review->dark_mode(), on_show == "dark normal");
+        }
+    } else {
+        QCOMPARE(current_quiz<QuizApp>(), quiz);
+        QCOMPARE(question_of(quiz), QStringLiteral("Q2: w1（登録番号#2）"));
+    }
+    if (told) QCOMPARE(only_dialog(*dialogs), kNothingDue);
+    else QVERIFY(!dialogs->shown.contains(kNothingDue));
+    // Nothing written by the switch itself: the one mark only.
+    QCOMPARE(read_log(kResultsFile).items().size(), entries_before + 1);
 }
 
 void TestDueReview::desktopEntryValidatesWithItsAction() {

@@ -253,8 +253,17 @@ void TestMemoryModel::dueSelection_data() {
         many_list += QStringLiteral("w%1 ").arg(i);
         many_log += QStringLiteral("w%1:-@%2 ").arg(i).arg(-(i + 1));
     }
-    for (int i = 24; i >= 5; --i) many_due += QStringLiteral("w%1 ").arg(i);
-    QTest::newRow("at most 20, the least recalled") << many_list << many_log << many_due.trimmed();
+    // Wrong 1 to 25 days ago: the 20 still best remembered (w0 to w19, the
+    // newest misses) make the round, least recalled first.
+    for (int i = 19; i >= 0; --i) many_due += QStringLiteral("w%1 ").arg(i);
+    QTest::newRow("more than 20 due: the 20 best remembered") << many_list << many_log << many_due.trimmed();
+    QString tied_list, tied_log, tied_due;
+    for (int i = 0; i < 21; ++i) {
+        tied_list += QStringLiteral("t%1 ").arg(i);
+        tied_log += QStringLiteral("t%1:-@-2 ").arg(i);
+        if (i < 20) tied_due += QStringLiteral("t%1 ").arg(i);
+    }
+    QTest::newRow("21 due with equal recall: the first 20 of the list") << tied_list << tied_log << tied_due.trimmed();
 }
 
 void TestMemoryModel::dueSelection() {

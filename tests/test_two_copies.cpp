@@ -1,7 +1,8 @@
 // Two starts on one list's data, with the real program under an Xvfb of its
 // own: the second brings the first to the front and ends without writing,
-// however the first is busy marking; and a stop signal during a slow start
-// (a large list being read) ends the program before it writes anything.
+// however the first is busy marking; a second start with --due opens today's
+// review in the first; and a stop signal during a slow start (a large list
+// being read) ends the program before it writes anything.
 
 #include "real_program.h"
 
@@ -24,6 +25,7 @@ class TestTwoCopies : public QObject {
 private slots:
     void initTestCase();
     void secondStartRaisesTheFirstAndWritesNothing();
+    void secondStartWithDueOpensTodaysReviewInTheFirst();
     void stopSignalDuringASlowStartEndsItAtOnce();
 
 private:
@@ -39,14 +41,14 @@ const QString kQuizTitle = QStringLiteral("Kelvarin");
 
 // The program started a second time in the first one's working folder; its
 // wait status.
-int second_start(const RealProgram& first, const QStringList& environment, QString* output) {
+int second_start(const RealProgram& first, const QStringList& environment, QString* output, const QStringList& arguments = {}) {
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& setting : environment) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(first.work_dir());
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QDir(first.work_dir()).filePath("../bin/kelvarin"), {});
+    second.start(QDir(first.work_dir()).filePath("../bin/kelvarin"), arguments);
     // A bound for a program that hangs, not a speed limit.
     if (!second.waitForFinished(30'000)) {
         second.kill();
@@ -104,6 +106,33 @@ void TestTwoCopies::secondStartRaisesTheFirstAndWritesNothing() {
     // Nothing of theirs in the data folder: no temporary files, no record.
     QCOMPARE(QDir(first.work_dir() + "/Kelvarin").entryList(QDir::Files),
              (QStringList{"progress.json", "quiz_results.json"}));
+}
+
+void TestTwoCopies::secondStartWithDueOpensTodaysReviewInTheFirst() {
+    std::vector<json::Value> words;
+    for (int i = 0; i < 5; ++i) words.push_back(plain_word("word" + std::to_string(i), i + 1));
+    RealProgram first(words);
+    // word3 missed two weeks ago: due today.
+    first.write_results({earlier_answer(words[3], false)});
+    QVERIFY(first.start(environment()));
+    QVERIFY2(display_->wait_for_window(kQuizTitle), qPrintable(first.output()));
+    const QByteArray log_before = first.file("Kelvarin/quiz_results.json");
+    // As the desktop action starts it while the quiz is open.
+    QString said;
+    const int status = second_start(first, environment(), &said, {QStringLiteral("--due")});
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(said));
+    const QString review_title = QStringLiteral("Kelvarin（復習モード）");
+    QVERIFY2(display_->wait_for_window(review_title), qPrintable(first.output() + display_->window_titles().join(", ")));
+    QVERIFY(display_->wait_for_window(kQuizTitle, 20'000, false));
+    QVERIFY(first.output().contains(QStringLiteral("今日の復習を開きました")));
+    // Its word is the due one: answered right, it is logged after the
+    // earlier answer.
+    display_->tap("space");
+    display_->tap("o");
+    QVERIFY2(first.wait_for_answers(2), qPrintable(first.output()));
+    QCOMPARE(first.answers().back(), (std::pair<std::string, bool>{"word3", true}));
+    QVERIFY(first.file("Kelvarin/quiz_results.json").startsWith(log_before.left(log_before.size() - 2)));
+    QVERIFY(first.running());
 }
 
 void TestTwoCopies::stopSignalDuringASlowStartEndsItAtOnce() {

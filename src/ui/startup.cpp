@@ -82,7 +82,7 @@ int run_kelvarin(const QString& list_file, bool due) {
     if (lock && !lock->held()) {
         // Another Kelvarin studies this data: it comes to the front instead,
         // and this one ends without writing anything.
-        if (ring_running_instance(socket)) return 0;
+        if (ring_running_instance(socket, due ? StartRequest::TodaysReview : StartRequest::Raise)) return 0;
         dialogs().show_error(QStringLiteral("エラー"),
                              QStringLiteral("Kelvarin はこのデータ（%1）ですでに起動しています。\n"
                                             "起動中の Kelvarin を使うか、終了してからもう一度起動してください。")
@@ -93,7 +93,11 @@ int run_kelvarin(const QString& list_file, bool due) {
     std::unique_ptr<InstanceDoorbell> doorbell;
     if (lock) {
         doorbell = std::make_unique<InstanceDoorbell>(socket, nullptr);
-        QObject::connect(doorbell.get(), &InstanceDoorbell::rung, qApp, [] { raise_quiz_windows(); });
+        QObject::connect(doorbell.get(), &InstanceDoorbell::rung, qApp, [](StartRequest request) {
+            if (request == StartRequest::TodaysReview && switch_to_due_review())
+                qInfo().noquote() << QStringLiteral("もう一度の起動（--due）を受けて、今日の復習を開きました。");
+            raise_quiz_windows();
+        });
     }
     try {
         ensure_data_folder();

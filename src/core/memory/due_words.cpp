@@ -16,17 +16,27 @@ std::vector<DueWord> select_due(const MemoryStates& memory, const WordList& list
         if (!m || today < m->due_day()) continue;
         due.push_back({i, m->recall_on(today), m->due_day()});
     }
-    const auto before = [](const DueWord& a, const DueWord& b) {
+    // The round is drilled least recalled first.
+    const auto drilled_before = [](const DueWord& a, const DueWord& b) {
         if (a.recall != b.recall) return a.recall < b.recall;
         if (a.due_day != b.due_day) return a.due_day < b.due_day;
         return a.list_index < b.list_index;
     };
+    // More due than a round holds: the round takes the words still best
+    // remembered, the ones a review now can still save. Taking the least
+    // recalled instead spends every round on words long overdue and already
+    // lost, while yesterday's, still recoverable, wait and are lost in turn
+    // (bench/README.md, "Does it help?").
+    const auto kept_before = [](const DueWord& a, const DueWord& b) {
+        if (a.recall != b.recall) return a.recall > b.recall;
+        if (a.due_day != b.due_day) return a.due_day > b.due_day;
+        return a.list_index < b.list_index;
+    };
     if (due.size() > limit) {
-        std::partial_sort(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(limit), due.end(), before);
+        std::nth_element(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(limit), due.end(), kept_before);
         due.resize(limit);
-    } else {
-        std::sort(due.begin(), due.end(), before);
     }
+    std::sort(due.begin(), due.end(), drilled_before);
     return due;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What today's review drills: the words of the list being studied whose
-// interval has passed since their last answer, lowest predicted recall first.
+// interval has passed since their last answer.
 
 #include "core/lists/word_record.h"
 #include "core/memory/memory_states.h"
@@ -17,8 +17,10 @@ struct DueWord {
 };
 
 // The words of `list` due on `today`, at most `limit`: each answered at
-// least once, on a day at or after its due day. Lowest predicted recall
-// first; equal recall, the earlier due day, then list order. A word that
+// least once, on a day at or after its due day. With more than `limit` due,
+// the `limit` of highest predicted recall (equal recall: the later due day,
+// then list order). In the order drilled: lowest predicted recall first;
+// equal recall, the earlier due day, then list order. A word that
 // appears twice in the list counts once, at its first place; words of the
 // log that the list lacks are not looked at.
 std::vector<DueWord> select_due(const MemoryStates& memory, const WordList& list, LocalDay today, std::size_t limit);

@@ -4,9 +4,12 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+
+#include <memory>
 
 #include <cerrno>
 #include <cstring>
@@ -42,6 +45,16 @@ QString private_folder() {
     const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/kelvarin-" + QByteArray::number(::getuid());
     if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) return {};
     return owned_and_closed(own) ? QFile::decodeName(own) : QString();
+}
+
+// The request lines: what the caller writes after connecting. Anything else,
+// or nothing at all, asks for the window.
+constexpr char kDueLine[] = "due\n";
+constexpr char kRaiseLine[] = "raise\n";
+constexpr qsizetype kLongestLine = 16;
+
+StartRequest request_of(const QByteArray& line) {
+    return line == QByteArray(kDueLine) ? StartRequest::TodaysReview : StartRequest::Raise;
 }
 
 }  // namespace
@@ -82,23 +95,45 @@ InstanceDoorbell::~InstanceDoorbell() {
 }
 
 void InstanceDoorbell::take_callers() {
-    bool rang = false;
     for (;;) {
         const int caller = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (caller < 0) break;
         ucred credentials{};
         socklen_t length = sizeof credentials;
-        // Only the same user may bring the window up.
-        if (::getsockopt(caller, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid()) {
-            rang = true;
-            [[maybe_unused]] const ssize_t n = ::write(caller, "ok\n", 3);
-        }
-        ::close(caller);
+        // Only the same user may ask anything of this program.
+        if (::getsockopt(caller, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid())
+            hear(caller);
+        else
+            ::close(caller);
     }
-    if (rang) emit rung();
 }
 
-bool ring_running_instance(const QString& socket_path, int timeout_ms) {
+void InstanceDoorbell::hear(int caller) {
+    // The caller writes its line right after connecting; it may not have
+    // arrived yet. The descriptor closes with its notifier, however that
+    // goes: answered, timed out, or this doorbell gone.
+    auto* notifier = new QSocketNotifier(caller, QSocketNotifier::Read, this);
+    connect(notifier, &QObject::destroyed, [caller] { ::close(caller); });
+    QTimer::singleShot(2000, notifier, [notifier] { notifier->deleteLater(); });
+    auto line = std::make_shared<QByteArray>();
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, caller, line] {
+        char bytes[kLongestLine];
+        const ssize_t n = ::read(caller, bytes, sizeof bytes);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n > 0) line->append(bytes, n);
+        // Wait for the rest of a line, unless the caller has hung up or
+        // says more than any request.
+        if (n > 0 && !line->endsWith('\n') && line->size() < kLongestLine) return;
+        notifier->setEnabled(false);
+        [[maybe_unused]] const ssize_t sent = ::write(caller, "ok\n", 3);
+        notifier->deleteLater();
+        emit rung(request_of(*line));
+    });
+}
+
+bool ring_running_instance(const QString& socket_path, StartRequest request, int timeout_ms) {
+    const char* line = request == StartRequest::TodaysReview ? kDueLine : kRaiseLine;
+    const std::size_t line_size = std::strlen(line);
     sockaddr_un address;
     if (!address_of(socket_path, address)) return false;
     QElapsedTimer clock;
@@ -109,7 +144,8 @@ bool ring_running_instance(const QString& socket_path, int timeout_ms) {
         if (fd < 0) return false;
         timeval wait{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::send(fd, line, line_size, MSG_NOSIGNAL) == static_cast<ssize_t>(line_size)) {
             char answer[3] = {};
             const bool answered = ::read(fd, answer, sizeof answer) == 3 && std::memcmp(answer, "ok\n", 3) == 0;
             ::close(fd);

@@ -124,8 +124,8 @@ public:
     // Up to `limit` review words, newest mistake first. Throws FileError
     // for a log that cannot be used.
     WordList recent_mistakes(std::size_t limit);
-    // The records of `list` due on `today`, at most `limit`, lowest predicted
-    // recall first (due_words.h). Throws FileError for a log that cannot be
+    // The records of `list` due on `today`, at most `limit`, in the order
+    // drilled (due_words.h). Throws FileError for a log that cannot be
     // used.
     WordList due_words(const WordList& list, LocalDay today, std::size_t limit);
 
