@@ -31,10 +31,8 @@ int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 // A key whose press closed the window that had the keyboard is released once
 // the next window has it, as a window manager would hand it over before the
-// finger comes up: released while no window has the keyboard, the release
-// reaches no program, which then takes the key for still held. When the
-// press ended the program and no window comes, the key is released after
-// this long.
+// finger comes up (release_with_no_focus() is the other case). When the press
+// ended the program and no window comes, the key is released after this long.
 constexpr int kReleaseFocusMs = 2'000;
 
 QByteArray read_file_bytes(const QString& path) {
@@ -290,6 +288,13 @@ void VirtualDisplay::key(const char* name, bool down) const {
     const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
     XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
     XSync(display_, False);
+}
+
+void VirtualDisplay::release_with_no_focus(const char* name) const {
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XSync(display_, False);
+    focused_ = 0;
+    key(name, false);
 }
 
 void VirtualDisplay::tap(const char* name, bool shift) const {

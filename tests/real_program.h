@@ -64,6 +64,10 @@ public:
     void pause(int ms) const;
     // One key event alone, sent now (the program acts on the press).
     void key(const char* name, bool down) const;
+    // Releases `name` while no window has the keyboard, as when a window
+    // manager hands the keyboard to a new window only after the finger has
+    // come up: the release reaches no program.
+    void release_with_no_focus(const char* name) const;
     // Waits until the program owning the focused window has handled every
     // event sent to it so far, the focus among them: it answers a
     // _NET_WM_PING (as it would a window manager's) once it gets to it.

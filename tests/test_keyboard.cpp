@@ -122,6 +122,7 @@ private slots:
     void keysPressTheEnabledButton();
     void releasedKeysActAgain();
     void heldKeyDoesNotActInTheNextWindow();
+    void keyReleasedWithNoWindowActsInTheNext();
     void keysInTheChartWindowLeaveTheQuizAlone();
     void focusFollowsTheFlow();
     void spaceKeepsItsMeaningOnOtherButtons();
@@ -256,6 +257,25 @@ void TestKeyboard::heldKeyDoesNotActInTheNextWindow() {
     QCOMPARE(state_of(*review), QStringLiteral("presented"));
     key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space);
     ::key(review->root(), Qt::Key_Space);  // a new press does act
+    QCOMPARE(state_of(*review), QStringLiteral("revealed"));
+}
+
+void TestKeyboard::keyReleasedWithNoWindowActsInTheNext() {
+    // Space on "🔁 復習モード" opens the review; the finger comes up before the
+    // review window has the keyboard, so the release reaches no window. The
+    // next press of Space in the review is a new one and reveals.
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    auto* quiz = static_cast<QuizApp*>(open_window(false));
+    button_of(quiz, "review_btn")->setFocus();
+    key_event(quiz->root(), QEvent::KeyPress, Qt::Key_Space);
+    flush_deletes();
+    ReviewApp* review = current_quiz<ReviewApp>();
+    QVERIFY(review);
+    review->root()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(review->root()));
+    QCOMPARE(state_of(*review), QStringLiteral("presented"));
+    ::key(review->root(), Qt::Key_Space);
     QCOMPARE(state_of(*review), QStringLiteral("revealed"));
 }
 

@@ -10,7 +10,9 @@
 
 #include "real_program.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -91,6 +93,7 @@ class TestRealKeys : public QObject {
 private slots:
     void normalQuiz();
     void reviewQuiz();
+    void keyReleasedWithNoWindowActsInTheNext();
 
 private:
     // Starts the program with `log` as its results log and waits for its window.
@@ -250,6 +253,27 @@ void TestRealKeys::reviewQuiz() {
     EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false}, {"map", true}, {"dog", true});
 
     expect_one_play_each(sounds_in(audio_file(program), 22050 * 3 / 2));
+}
+
+void TestRealKeys::keyReleasedWithNoWindowActsInTheNext() {
+    VirtualDisplay display;
+    QVERIFY2(display.ok(), "Xvfb did not start");
+    const std::vector<json::Value> words = four_words();
+    RealProgram program(words);
+    QVERIFY2(start(program, display, {earlier_answer(words[3], false)}), qPrintable(program.output()));
+    // Space down on "🔁 復習モード": the review window opens, and the key comes
+    // up before that window has the keyboard.
+    for (int i = 0; i < 3; ++i) display.tap("Tab");
+    display.key("space", true);
+    QElapsedTimer clock;
+    clock.start();
+    while (!display.window(kReviewTitle) && clock.elapsed() < 20'000) QThread::msleep(5);
+    display.release_with_no_focus("space");
+    QVERIFY2(display.wait_for_window(kReviewTitle), qPrintable(display.window_titles().join(", ")));
+    // The next press of Space is a new one: it reveals map, and O marks it.
+    display.tap("space");
+    display.tap("o");
+    EXPECT_ANSWERS(program, {"map", false}, {"map", true});
 }
 
 int main(int argc, char** argv) {

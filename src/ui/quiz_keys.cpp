@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
-#include <QSet>
+#include <QPointer>
 
 namespace kelvarin {
 namespace {
@@ -57,8 +57,15 @@ protected:
             return false;
         }
         const bool split_repeat = key->timestamp() != 0 && released_at_.value(id, 0) == key->timestamp();
-        const bool repeat = key->isAutoRepeat() || split_repeat || held_.contains(id);
-        held_.insert(id);
+        // Held where it was pressed. A key whose press closed the window that
+        // had the keyboard may come up before the next window has it: that
+        // release reaches no window of ours. A press in another window is
+        // then a new one, unless the window system marks it as a repeat (as
+        // X11 does a held key's, in pairs of a release and a press).
+        const auto held = held_.constFind(id);
+        const bool still_held = held != held_.cend() && !held->isNull() && held->data() == watched;
+        const bool repeat = key->isAutoRepeat() || split_repeat || still_held;
+        held_.insert(id, watched);
         return repeat;  // a repeat goes no further
     }
 
@@ -81,7 +88,7 @@ private:
         return key.nativeScanCode() != 0 ? (qint64{1} << 32) | key.nativeScanCode() : key.key();
     }
 
-    QSet<qint64> held_;
+    QHash<qint64, QPointer<QObject>> held_;  // each key held, and the window it was pressed in
     QHash<qint64, quint64> released_at_;
 };
 

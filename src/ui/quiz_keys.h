@@ -17,7 +17,9 @@
 // window a switch opens and not in a dialog the action opened. Under X11 a
 // repeat can reach the program as a release and a press that look real; both
 // carry the same server time, which no real release and press can share, so
-// such a press counts as a repeat too.
+// such a press counts as a repeat too. A key released while no window of the
+// program had the keyboard (its press closed the window, and the next one had
+// not yet taken the keyboard) acts again at its next press in another window.
 
 #include <QObject>
 #include <QPushButton>
