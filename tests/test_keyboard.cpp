@@ -121,8 +121,8 @@ private slots:
     void keysPressTheEnabledButton_data();
     void keysPressTheEnabledButton();
     void releasedKeysActAgain();
-    void heldKeyDoesNotActInTheNextWindow();
-    void keyReleasedWithNoWindowActsInTheNext();
+    void keyThatOpenedTheReview_data();
+    void keyThatOpenedTheReview();
     void keysInTheChartWindowLeaveTheQuizAlone();
     void focusFollowsTheFlow();
     void spaceKeepsItsMeaningOnOtherButtons();
@@ -233,9 +233,19 @@ void TestKeyboard::releasedKeysActAgain() {
     key_clock = t + 1000;
 }
 
-void TestKeyboard::heldKeyDoesNotActInTheNextWindow() {
-    // Space held on "🔁 復習モード": the review opens on the first press, and
-    // the rest of the hold reaches the review window, which must not reveal.
+void TestKeyboard::keyThatOpenedTheReview_data() {
+    QTest::addColumn<bool>("held");
+    // Held: the rest of the hold reaches the review window, which must not
+    // reveal. Released while no window had the keyboard (the finger came up
+    // before the review window had it): the release reaches no window.
+    QTest::newRow("held: its repeats reach the review") << true;
+    QTest::newRow("released while no window had the keyboard") << false;
+}
+
+void TestKeyboard::keyThatOpenedTheReview() {
+    // Space on "🔁 復習モード": the review opens on the press. Either way the
+    // next real press of Space in the review reveals.
+    QFETCH(bool, held);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     auto* quiz = static_cast<QuizApp*>(open_window(false));
@@ -247,35 +257,19 @@ void TestKeyboard::heldKeyDoesNotActInTheNextWindow() {
     review->root()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(review->root()));
     QCOMPARE(review->root()->focusWidget(), button_of(review, "show_answer_btn"));
-    for (int i = 0; i < 3; ++i) {
-        key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space, true);
-        key_event(review->root(), QEvent::KeyPress, Qt::Key_Space, true);
-        const quint64 now = key_clock += 40;
-        key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space, false, now);
-        key_event(review->root(), QEvent::KeyPress, Qt::Key_Space, false, now);
+    if (held) {
+        for (int i = 0; i < 3; ++i) {
+            key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space, true);
+            key_event(review->root(), QEvent::KeyPress, Qt::Key_Space, true);
+            const quint64 now = key_clock += 40;
+            key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space, false, now);
+            key_event(review->root(), QEvent::KeyPress, Qt::Key_Space, false, now);
+        }
+        QCOMPARE(state_of(*review), QStringLiteral("presented"));
+        key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space);
     }
     QCOMPARE(state_of(*review), QStringLiteral("presented"));
-    key_event(review->root(), QEvent::KeyRelease, Qt::Key_Space);
     ::key(review->root(), Qt::Key_Space);  // a new press does act
-    QCOMPARE(state_of(*review), QStringLiteral("revealed"));
-}
-
-void TestKeyboard::keyReleasedWithNoWindowActsInTheNext() {
-    // Space on "🔁 復習モード" opens the review; the finger comes up before the
-    // review window has the keyboard, so the release reaches no window. The
-    // next press of Space in the review is a new one and reveals.
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    auto* quiz = static_cast<QuizApp*>(open_window(false));
-    button_of(quiz, "review_btn")->setFocus();
-    key_event(quiz->root(), QEvent::KeyPress, Qt::Key_Space);
-    flush_deletes();
-    ReviewApp* review = current_quiz<ReviewApp>();
-    QVERIFY(review);
-    review->root()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(review->root()));
-    QCOMPARE(state_of(*review), QStringLiteral("presented"));
-    ::key(review->root(), Qt::Key_Space);
     QCOMPARE(state_of(*review), QStringLiteral("revealed"));
 }
 
