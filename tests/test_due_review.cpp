@@ -269,7 +269,7 @@ void TestDueReview::ownListUsesItsOwnLog() {
 }
 
 void TestDueReview::secondStartAsksTheRunningProgram_data() {
-    QTest::addColumn<QString>("on_show");  // "normal", "dark normal", "review", "dialog"
+    QTest::addColumn<QString>("on_show");  // "normal", "dark normal", "review", "dialog", "list gone"
     QTest::addColumn<bool>("due");         // words due in the log
     QTest::addColumn<QString>("after");    // the window on show afterwards: "review" or "normal"
     QTest::addColumn<bool>("told");        // 「今日復習する単語はありません。」
@@ -278,6 +278,7 @@ void TestDueReview::secondStartAsksTheRunningProgram_data() {
     QTest::newRow("nothing due: told, the quiz stays") << "normal" << false << "normal" << true;
     QTest::newRow("a review on show: left alone") << "review" << true << "review" << false;
     QTest::newRow("a dialog open: left alone") << "dialog" << true << "normal" << false;
+    QTest::newRow("the list no longer readable: said, the quiz stays") << "list gone" << true << "normal" << false;
 }
 
 void TestDueReview::secondStartAsksTheRunningProgram() {
@@ -311,6 +312,7 @@ void TestDueReview::secondStartAsksTheRunningProgram() {
         waiting.show();
         QVERIFY(QApplication::activeModalWidget() == &waiting);
     }
+    if (on_show == "list gone") write_bytes(QStringLiteral("premium_words.json"), "[{\"word\": ");
     const bool opened = switch_to_due_review();
     flush_deletes();
     QCOMPARE(opened, after == "review" && on_show != "review");
@@ -331,6 +333,7 @@ void TestDueReview::secondStartAsksTheRunningProgram() {
     }
     if (told) QCOMPARE(only_dialog(*dialogs), kNothingDue);
     else QVERIFY(!dialogs->shown.contains(kNothingDue));
+    if (on_show == "list gone") QCOMPARE(only_dialog(*dialogs).kind, QStringLiteral("error"));
     // Nothing written by the switch itself: the one mark only.
     QCOMPARE(read_log(kResultsFile).items().size(), entries_before + 1);
 }

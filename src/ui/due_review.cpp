@@ -54,7 +54,11 @@ bool switch_to_due_review(LocalDay today) {
     if (QApplication::activeModalWidget()) return false;
     QuizApp* quiz = normal_quiz_on_show();
     if (!quiz) return false;
-    WordList due = due_words_of(load_study_words(), today);
+    // The list as open_due_review() loads it; one that can no longer be
+    // read has been reported by the loading, and the quiz stays.
+    const WordList words = load_study_words();
+    if (words.empty()) return false;
+    WordList due = due_words_of(words, today);
     if (due.empty()) {
         dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
         return false;
