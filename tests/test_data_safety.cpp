@@ -23,6 +23,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <cerrno>
@@ -254,40 +255,80 @@ void TestDataSafety::oneProgramPerListsData() {
         QCOMPARE(heard.back(), request);
         heard.clear();
     }
-    // A caller that says something else, or hangs up having said nothing,
-    // only asks for the window; one that keeps silent is hung up on.
-    const auto raw_caller = [&](const QByteArray& says, bool hang_up) {
-        return std::async(std::launch::async, [&socket, says, hang_up] {
+    // Callers that do not speak as a second start does. Something else, or
+    // nothing before hanging up, asks for the window; a line in pieces is
+    // heard whole; one that keeps silent is hung up on; one that goes before
+    // the answer must not take the program with it (SIGPIPE would end this
+    // test's process).
+    enum class Then { Read, HalfCloseThenRead, Close };
+    const auto raw_caller = [&socket](QList<QByteArray> pieces, Then then) {
+        return std::async(std::launch::async, [&socket, pieces, then] {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             const QByteArray path = QFile::encodeName(socket);
             std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
             QByteArray answer(8, '\0');
-            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-                if (!says.isEmpty()) [[maybe_unused]] const ssize_t n = ::write(fd, says.constData(), static_cast<std::size_t>(says.size()));
-                if (hang_up) ::shutdown(fd, SHUT_WR);
-                answer.resize(std::max<ssize_t>(0, ::read(fd, answer.data(), static_cast<std::size_t>(answer.size()))));
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) answer = "no connection";
+            else {
+                for (qsizetype i = 0; i < pieces.size(); ++i) {
+                    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    if (::send(fd, pieces[i].constData(), static_cast<std::size_t>(pieces[i].size()), MSG_NOSIGNAL) !=
+                        pieces[i].size())
+                        answer = "not sent";
+                }
+                if (then == Then::HalfCloseThenRead) ::shutdown(fd, SHUT_WR);
+                if (then == Then::Close) answer.clear();
+                else answer.resize(std::max<ssize_t>(0, ::read(fd, answer.data(), static_cast<std::size_t>(answer.size()))));
             }
             ::close(fd);
             return answer;
         });
     };
     struct Caller {
-        QByteArray says;
-        bool hang_up;
+        const char* what;
+        QList<QByteArray> pieces;
+        Then then;
         QByteArray answer;
-        std::size_t rings;
+        std::vector<StartRequest> heard;
     };
-    for (const Caller& c : {Caller{"due please\n", false, "ok\n", 1}, Caller{"", true, "ok\n", 1},
-                            Caller{QByteArray(64, 'x'), false, "ok\n", 1}, Caller{"", false, "", 0}}) {
-        auto call = raw_caller(c.says, c.hang_up);
+    const std::vector<Caller> callers = {
+        {"something else", {"due please\n"}, Then::Read, "ok\n", {StartRequest::Raise}},
+        {"nothing, then hangs up", {}, Then::HalfCloseThenRead, "ok\n", {StartRequest::Raise}},
+        {"more than any request", {QByteArray(64, 'x')}, Then::Read, "ok\n", {StartRequest::Raise}},
+        {"the request in two pieces", {"du", "e\n"}, Then::Read, "ok\n", {StartRequest::TodaysReview}},
+        {"the request, then gone", {"due\n"}, Then::Close, "", {StartRequest::TodaysReview}},
+        {"nothing at all", {}, Then::Read, "", {}},
+    };
+    for (const Caller& c : callers) {
+        auto call = raw_caller(c.pieces, c.then);
         QTRY_VERIFY_WITH_TIMEOUT(call.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 5000);
-        QCOMPARE(call.get(), c.answer);
-        QCOMPARE(heard.size(), c.rings);
-        for (StartRequest r : heard) QCOMPARE(r, StartRequest::Raise);
+        QVERIFY2(call.get() == c.answer, c.what);
+        // Heard by the time the caller is done, or soon after for one that
+        // did not wait for the answer.
+        QTRY_VERIFY2(heard == c.heard, c.what);
+        QTest::qWait(100);
+        QVERIFY2(heard == c.heard, c.what);
         heard.clear();
     }
+    // A few callers are heard at a time: with eight silent ones waiting, the
+    // next is hung up on at once; once they are gone, callers are heard again.
+    std::vector<std::future<QByteArray>> silent;
+    for (int i = 0; i < 8; ++i) silent.push_back(raw_caller({}, Then::Read));
+    QTest::qWait(300);
+    auto ninth = raw_caller({"raise\n"}, Then::Read);
+    QTRY_VERIFY_WITH_TIMEOUT(ninth.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 1500);
+    QCOMPARE(ninth.get(), QByteArray());
+    for (auto& s : silent) {
+        QTRY_VERIFY_WITH_TIMEOUT(s.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 5000);
+        QCOMPARE(s.get(), QByteArray());
+    }
+    QVERIFY(heard.empty());
+    auto after = std::async(std::launch::async, [&] { return ring_running_instance(socket, StartRequest::Raise, 5000); });
+    QTRY_VERIFY(after.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    QVERIFY(after.get());
+    QCOMPARE(heard, std::vector<StartRequest>{StartRequest::Raise});
+    heard.clear();
     // Gone with its program: nothing answers, and the socket is gone too.
     doorbell.reset();
     QVERIFY(!QFileInfo::exists(socket));

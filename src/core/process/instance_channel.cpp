@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -52,6 +53,8 @@ QString private_folder() {
 constexpr char kDueLine[] = "due\n";
 constexpr char kRaiseLine[] = "raise\n";
 constexpr qsizetype kLongestLine = 16;
+// Callers heard at once; more are hung up on.
+constexpr int kMaxCallers = 8;
 
 StartRequest request_of(const QByteArray& line) {
     return line == QByteArray(kDueLine) ? StartRequest::TodaysReview : StartRequest::Raise;
@@ -100,8 +103,10 @@ void InstanceDoorbell::take_callers() {
         if (caller < 0) break;
         ucred credentials{};
         socklen_t length = sizeof credentials;
-        // Only the same user may ask anything of this program.
-        if (::getsockopt(caller, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid())
+        // Only the same user may ask anything of this program, and only a
+        // few callers are heard at a time.
+        if (::getsockopt(caller, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid() &&
+            *callers_ < kMaxCallers)
             hear(caller);
         else
             ::close(caller);
@@ -111,9 +116,14 @@ void InstanceDoorbell::take_callers() {
 void InstanceDoorbell::hear(int caller) {
     // The caller writes its line right after connecting; it may not have
     // arrived yet. The descriptor closes with its notifier, however that
-    // goes: answered, timed out, or this doorbell gone.
+    // goes: answered, failed, timed out, or this doorbell gone (the count
+    // outlives it).
     auto* notifier = new QSocketNotifier(caller, QSocketNotifier::Read, this);
-    connect(notifier, &QObject::destroyed, [caller] { ::close(caller); });
+    ++*callers_;
+    connect(notifier, &QObject::destroyed, [caller, count = callers_] {
+        ::close(caller);
+        --*count;
+    });
     QTimer::singleShot(2000, notifier, [notifier] { notifier->deleteLater(); });
     auto line = std::make_shared<QByteArray>();
     connect(notifier, &QSocketNotifier::activated, this, [this, notifier, caller, line] {
@@ -125,8 +135,10 @@ void InstanceDoorbell::hear(int caller) {
         // says more than any request.
         if (n > 0 && !line->endsWith('\n') && line->size() < kLongestLine) return;
         notifier->setEnabled(false);
-        [[maybe_unused]] const ssize_t sent = ::write(caller, "ok\n", 3);
         notifier->deleteLater();
+        if (n < 0) return;  // the connection failed: nobody to answer
+        // A caller gone already must not end this program with SIGPIPE.
+        [[maybe_unused]] const ssize_t sent = ::send(caller, "ok\n", 3, MSG_NOSIGNAL);
         emit rung(request_of(*line));
     });
 }
@@ -138,22 +150,26 @@ bool ring_running_instance(const QString& socket_path, StartRequest request, int
     if (!address_of(socket_path, address)) return false;
     QElapsedTimer clock;
     clock.start();
-    // The running program may hold the lock a moment before it listens.
+    // The running program may hold the lock a moment before it listens: until
+    // it does, connecting fails and is tried again. Once connected, the
+    // request is made once and its answer awaited for the rest of the time
+    // (the program may be busy a while), never sent twice.
     do {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return false;
-        timeval wait{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-            ::send(fd, line, line_size, MSG_NOSIGNAL) == static_cast<ssize_t>(line_size)) {
-            char answer[3] = {};
-            const bool answered = ::read(fd, answer, sizeof answer) == 3 && std::memcmp(answer, "ok\n", 3) == 0;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             ::close(fd);
-            if (answered) return true;
-        } else {
-            ::close(fd);
+            QThread::msleep(50);
+            continue;
         }
-        QThread::msleep(50);
+        const qint64 left_ms = std::max<qint64>(timeout_ms - clock.elapsed(), 1);
+        timeval wait{static_cast<time_t>(left_ms / 1000), static_cast<suseconds_t>((left_ms % 1000) * 1000)};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char answer[3] = {};
+        const bool answered = ::send(fd, line, line_size, MSG_NOSIGNAL) == static_cast<ssize_t>(line_size) &&
+                              ::recv(fd, answer, sizeof answer, MSG_WAITALL) == 3 && std::memcmp(answer, "ok\n", 3) == 0;
+        ::close(fd);
+        return answered;
     } while (clock.elapsed() < timeout_ms);
     return false;
 }

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QSocketNotifier;
 
 namespace kelvarin {
@@ -46,6 +48,7 @@ private:
     QString path_;
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    std::shared_ptr<int> callers_ = std::make_shared<int>(0);  // being heard now
 };
 
 // Asks the program listening at `socket_path` for `request`; whether one
