@@ -19,9 +19,11 @@
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
+#include "reference_days.h"
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 using namespace kelvarin;
 using kelvarin::fuzz::require;
@@ -60,19 +62,6 @@ json::Value make_entry(unsigned code, unsigned stamp) {
     entry.set("correct", json::Value::boolean(code & 32));
     entry.set("timestamp", json::Value::string(stamps[((code >> 6) + stamp) % 8]));
     return entry;
-}
-
-std::optional<std::vector<std::pair<std::string, std::pair<long long, long long>>>> tree_days(const json::Value& log) {
-    DailyTally tally;
-    for (const json::Value& e : log.items()) {
-        const json::Value* ts = e.is_object() ? e.find("timestamp") : nullptr;
-        const json::Value* correct = e.is_object() ? e.find("correct") : nullptr;
-        if (!ts || !ts->is_string() || !correct) return std::nullopt;
-        tally.add(ts->text(), !is_falsy(*correct));
-    }
-    std::vector<std::pair<std::string, std::pair<long long, long long>>> out;
-    for (const DayStats& d : tally.days()) out.push_back({d.date, {d.total, d.correct}});
-    return out;
 }
 
 // Every word's memory recomputed from scratch: the answers of each word
@@ -141,12 +130,17 @@ void check_summary(ResultsLog& log, const std::optional<std::string>& bytes) {
     require(review_ok == usable, "review words from a log that is not a JSON array, or none from one that is");
     if (!usable) return;
     require(review == extract_unique_incorrect(*tree, REVIEW_LIMIT), "review words differ from the tree's");
-    const auto expected = tree_days(*tree);
+    const auto expected = testing::reference_days(*tree);
+    // Each day as (date, total, right), to compare.
+    const auto days = [](const std::vector<DayStats>& stats) {
+        std::vector<std::tuple<std::string, long long, long long>> out;
+        for (const DayStats& d : stats) out.emplace_back(d.date, d.total, d.correct);
+        return out;
+    };
     try {
-        std::vector<std::pair<std::string, std::pair<long long, long long>>> got;
-        for (const DayStats& d : log.daily_stats()) got.push_back({d.date, {d.total, d.correct}});
+        const auto got = days(log.daily_stats());
         require(expected.has_value(), "a tally from a log with an unusable entry");
-        require(got == *expected, "the tally differs from the tree's");
+        require(got == days(*expected), "the tally differs from the tree's");
     } catch (const FileError&) {
         require(!expected, "no tally from a log whose entries are all usable");
     }

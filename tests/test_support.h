@@ -9,6 +9,7 @@
 #include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
 #include "core/store/rollback_record.h"
+#include "reference_days.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -151,20 +152,6 @@ inline QStringList day_lines(const std::vector<DayStats>& days) {
     for (const DayStats& d : days)
         out << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(d.date)).arg(d.total).arg(d.correct);
     return out;
-}
-
-// The tally a plain reading of a parsed log gives: every entry an object with
-// a text time stamp and a verdict, counted on the day of its time stamp; none
-// (std::nullopt) when an entry cannot be counted.
-inline std::optional<std::vector<DayStats>> reference_days(const json::Value& log) {
-    DailyTally tally;
-    for (const json::Value& e : log.items()) {
-        const json::Value* ts = e.is_object() ? e.find("timestamp") : nullptr;
-        const json::Value* correct = e.is_object() ? e.find("correct") : nullptr;
-        if (!ts || !ts->is_string() || !correct) return std::nullopt;
-        tally.add(ts->text(), !is_falsy(*correct));
-    }
-    return tally.days();
 }
 
 // Captures what is written to file descriptor 2 while it lives.

@@ -69,7 +69,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { blend, spokenSource, writtenSource } from './sources.mjs';
-import { loadInputs } from './targets.mjs';
+import { lemmaIn, loadInputs } from './targets.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const ROOT = resolve(HERE, '..', '..');
@@ -128,14 +128,7 @@ export function isRegularInflection(form, word) {
 // whose lemma (vocabulary.tsv, forms.tsv applied) leads to it, less forms
 // that are headwords, basics or left out by hand.
 export function candidateForms(words, { vocabulary, basics, excluded }) {
-  const lemmaOf = (w) => {
-    const seen = new Set();
-    while (vocabulary.get(w)?.lemma && !seen.has(w)) {
-      seen.add(w);
-      w = vocabulary.get(w).lemma;
-    }
-    return w;
-  };
+  const lemmaOf = (w) => lemmaIn(vocabulary, w);
   const headwords = new Set(words);
   const forms = new Map(words.map((w) => [w, [w]]));
   for (const f of vocabulary.keys()) {

@@ -119,15 +119,20 @@ export function loadInputs() {
   return { vocabulary, basics, excluded, examWords };
 }
 
+// The base a word's form leads to in the vocabulary table, following lemma
+// after lemma (a loop stops where it would come back).
+export function lemmaIn(vocabulary, word) {
+  const seen = new Set();
+  let w = word;
+  while (vocabulary.get(w)?.lemma && !seen.has(w)) {
+    seen.add(w);
+    w = vocabulary.get(w).lemma;
+  }
+  return w;
+}
+
 export function chooseTargets({ vocabulary, basics, excluded, examWords }, band = BAND) {
-  const lemmaOf = (w) => {
-    const seen = new Set();
-    while (vocabulary.get(w)?.lemma && !seen.has(w)) {
-      seen.add(w);
-      w = vocabulary.get(w).lemma;
-    }
-    return w;
-  };
+  const lemmaOf = (w) => lemmaIn(vocabulary, w);
   const weight = (w) => blend(vocabulary.get(w).spoken, vocabulary.get(w).written);
   // Each base with the blend of its best form.
   const best = new Map();
