@@ -7,6 +7,7 @@
 #             rollback record)
 #   history/  what the answers say: time stamps, the daily tally, the recent mistakes
 #   memory/   the memory model (FSRS-5), each word's state, which words are due today
+#   rounds/   the quiz rounds without widgets: normal, review, today's
 #   process/  process plumbing: command line, stop signals, process log, modules, the dialog seam
 set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.cpp
@@ -53,6 +54,12 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_feed.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/normal_round.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/review_round.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/rounds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/share_band.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/todays_round.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/todays_round.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.cpp

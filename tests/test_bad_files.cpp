@@ -343,7 +343,8 @@ void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
     QVERIFY(app);
     button_of(app, "show_answer_btn")->click();
     const std::size_t words_before = app->words().size();
-    const long long index_before = app->index();
+    const std::size_t index_before = app->word_index();
+    const long long number_before = app->counter();
     const QByteArray progress = read_bytes(kProgressFile);
     if (fault == "unreadable log") write_bytes(kResultsFile, "[{\"word_data\": ");
     const QByteArray log = read_bytes(kResultsFile);
@@ -364,7 +365,8 @@ void TestBadFiles::failedSaveKeepsTheAnswerOpen() {
     QVERIFY(leftover_temp_files().isEmpty());
     QCOMPARE(frame_state(*app), QStringLiteral("-CI-"));
     QCOMPARE(app->words().size(), words_before);
-    QCOMPARE(app->index(), index_before);
+    QCOMPARE(app->word_index(), index_before);
+    QCOMPARE(app->counter(), number_before);
     if (review) QCOMPARE(static_cast<ReviewApp*>(app)->correct_count(), 0);
 
     // Once the learner has room or a repaired file, the same answer goes through.

@@ -4,6 +4,7 @@
 #include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
 #include "ui/quiz_keys.h"
+#include "ui/quiz_navigator.h"
 #include "ui/store_messages.h"
 
 #include <QAccessible>
@@ -26,8 +27,8 @@ ColoredLabel* named(ColoredLabel* label, const char* name, const QString& descri
 
 }  // namespace
 
-BaseQuizApp::BaseQuizApp(QuizWindow* root_window, WordList words, FrameLook look)
-    : QObject(root_window), root_(root_window), words_(std::move(words)), look_(std::move(look)) {
+BaseQuizApp::BaseQuizApp(QuizWindow* root_window, FrameLook look)
+    : QObject(root_window), root_(root_window), look_(std::move(look)) {
     // Without a sound device the quiz still works: the failure is told at the
     // first press of the audio button instead.
     request_audio_device();
@@ -90,6 +91,7 @@ BaseQuizApp::BaseQuizApp(QuizWindow* root_window, WordList words, FrameLook look
     // Nothing paints before the event loop runs, so showing now costs nothing
     // and puts the window behind any notice shown while it is being built.
     root_->show();
+    quiz_navigator().adopt(this);
 }
 
 ColoredButton* BaseQuizApp::add_button(const QString& text, const QString& name, WidgetColors colors,
@@ -130,16 +132,17 @@ void BaseQuizApp::finish_frame(int bar_maximum, BarPlacement bar) {
     new QuizKeys(root_, {show_answer_btn_, correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_});
 }
 
-void BaseQuizApp::present(std::size_t at, double share_done, double bar_value) {
-    word_data_ = words_.at(at);
-    question_label_->setText(question_text(counter_++, *word_data_));
+void BaseQuizApp::present(const WordRecord& word, long long number, ShareBand band, double bar_value) {
+    word_data_ = word;
+    shown_number_ = number;
+    question_label_->setText(question_text(number, *word_data_));
     answer_label_->clear();
     show_answer_btn_->setEnabled(true);
     for (ColoredButton* waiting : {correct_btn_, incorrect_btn_, next_btn_, play_audio_btn_})
         waiting->setEnabled(false);
     show_answer_btn_->setFocus();
     announce(question_label_);
-    progress_bar_->set_style(bar_style_for(share_done), bar_styles_);
+    progress_bar_->set_style(bar_style_for(band), bar_styles_);
     set_progress(bar_value);
 }
 

@@ -10,6 +10,7 @@
 // name without the underscore), which is how tools and tests find them.
 
 #include "core/lists/word_record.h"
+#include "core/rounds/share_band.h"
 #include "ui/pack_layout.h"
 #include "ui/quiz_window.h"
 #include "ui/speech_control.h"
@@ -45,6 +46,8 @@ public:
     void show_answer();
     virtual void record(bool correct) = 0;
     virtual void exit_quiz() = 0;
+    void toggle_theme() { theme().toggle(); }
+    bool dark_mode() const { return theme().dark_mode(); }
 
     // The audio button's operations, the same in both windows.
     void play_audio();
@@ -52,19 +55,22 @@ public:
     void stop_audio_animation() { speech_->stop_audio_animation(); }
     void check_audio_end() { speech_->check_audio_end(); }
 
+    // The words the window asks (the review: those still to clear), and
+    // where the word on show stands among them.
+    virtual const WordList& words() const = 0;
+    virtual std::size_t word_index() const = 0;
     // The number the next question will carry (from 1).
-    long long counter() const { return counter_; }
-    const WordList& words() const { return words_; }
-    long long index() const { return index_; }
+    long long counter() const { return shown_number_ + 1; }
     const std::optional<WordRecord>& word_data() const { return word_data_; }
     // The top-level window, which owns this object.
     QuizWindow* root() const { return root_; }
 
 protected:
     // Builds the first rows in `root` (which then owns this object), asks for
-    // the audio device and shows the window. The concrete window adds its
-    // own buttons, then calls finish_frame().
-    BaseQuizApp(QuizWindow* root, WordList words, FrameLook look);
+    // the audio device, shows the window and reports it to the navigator as
+    // the one on show. The concrete window adds its own buttons, then calls
+    // finish_frame().
+    BaseQuizApp(QuizWindow* root, FrameLook look);
 
     // A 12 pt button of the middle column, named `name` for tools and tests.
     ColoredButton* add_button(const QString& text, const QString& name, WidgetColors colors, Margins margins,
@@ -73,10 +79,10 @@ protected:
     // and the progress bar (0 of `bar_maximum`, red), then the keys.
     void finish_frame(int bar_maximum, BarPlacement bar);
 
-    // Puts words()[at] on show as the next question, empties the answer,
-    // enables only "答えを見る", and sets the bar to `bar_value` in the style
-    // for `share_done`.
-    void present(std::size_t at, double share_done, double bar_value);
+    // Puts `word` on show as question `number`, empties the answer, enables
+    // only "答えを見る", and sets the bar to `bar_value` in the colour of
+    // `band`.
+    void present(const WordRecord& word, long long number, ShareBand band, double bar_value);
     // After a mark: "正解"/"不正解" off, "🌱 次の問題へ" on and focused.
     void enter_answered_state();
     // The bar's value alone; the style stays.
@@ -85,20 +91,12 @@ protected:
     // which file failed and that the answer was not saved; returns false.
     bool save_answer(bool correct);
 
-    void set_index(long long index) { index_ = index; }
-    // The next question is numbered 1 again.
-    void restart_counter() { counter_ = 1; }
-    // Takes words()[at] out of the words still asked.
-    void drop_word(std::size_t at) { words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(at)); }
-
     ThemeSwitch& theme() { return *theme_; }
     const ThemeSwitch& theme() const { return *theme_; }
 
 private:
     QuizWindow* const root_;
-    WordList words_;
-    long long index_ = 0;  // each window's own meaning: the next word, or the word on show
-    long long counter_ = 1;
+    long long shown_number_ = 0;  // the question number on show
     std::optional<WordRecord> word_data_;
 
     FrameLook look_;

@@ -1,10 +1,11 @@
 #include "ui/due_review.h"
 
-#include "core/history/recent_mistakes.h"
 #include "core/process/dialogs.h"
+#include "core/rounds/todays_round.h"
 #include "core/store/data_manager.h"
 #include "ui/open_list.h"
 #include "ui/quiz_app.h"
+#include "ui/quiz_navigator.h"
 #include "ui/quiz_window.h"
 #include "ui/review_app.h"
 
@@ -14,26 +15,14 @@ namespace kelvarin {
 
 namespace {
 
-// The words of `words` due on `today`, as many as a round holds.
-WordList due_words_of(const WordList& words, LocalDay today) {
-    try {
-        // Waits for the scan that start-up began.
-        return results_log().due_words(words, today, REVIEW_LIMIT);
-    } catch (const FileError&) {
-        // A log that cannot be read has nothing due; the first mark says
-        // what is wrong with it, as in the normal quiz.
-        return {};
-    }
-}
-
-// The normal quiz on show, or nullptr.
-QuizApp* normal_quiz_on_show() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<QuizWindow*>(widget);
-        if (!window || !window->isVisible() || window->is_destroyed()) continue;
-        if (auto* quiz = window->findChild<QuizApp*>(QString(), Qt::FindDirectChildrenOnly)) return quiz;
-    }
-    return nullptr;
+// Today's round over `words`, or nothing when none is due.
+std::optional<ReviewRound> round_of(const WordList& words, LocalDay today) {
+    // Waits for the scan that start-up began.
+    const LogSummary& log = results_log().summary();
+    // A log that cannot be read has nothing due; the first mark says what
+    // is wrong with it, as in the normal quiz.
+    if (log.unusable) return std::nullopt;
+    return todays_round(log.content.memory(), words, today);
 }
 
 }  // namespace
@@ -41,39 +30,36 @@ QuizApp* normal_quiz_on_show() {
 BaseQuizApp* open_due_review(LocalDay today) {
     WordList words = load_study_words();
     if (words.empty()) return nullptr;
-    WordList due = due_words_of(words, today);
-    if (due.empty()) {
+    std::optional<ReviewRound> round = round_of(words, today);
+    if (!round) {
         dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
         return new QuizApp(new QuizWindow, std::move(words));
     }
-    return new ReviewApp(new QuizWindow, std::move(due));
+    return quiz_navigator().open_review(std::move(*round), false);
 }
 
 bool switch_to_due_review(LocalDay today) {
     // A dialog waits for an answer: the learner finishes that first.
     if (QApplication::activeModalWidget()) return false;
-    QuizApp* quiz = normal_quiz_on_show();
+    QuizApp* quiz = quiz_navigator().normal_quiz_on_show();
     if (!quiz) return false;
     // The list as open_due_review() loads it; one that can no longer be
     // read has been reported by the loading, and the quiz stays.
     const WordList words = load_study_words();
     if (words.empty()) return false;
-    WordList due = due_words_of(words, today);
-    if (due.empty()) {
+    std::optional<ReviewRound> round = round_of(words, today);
+    if (!round) {
         dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
         return false;
     }
     // As the review button does: the normal quiz gives way (its position
     // is saved at every mark).
-    const bool dark = quiz->dark_mode();
-    quiz->root()->destroy();
-    auto* review = new ReviewApp(new QuizWindow, std::move(due));
-    if (dark) review->toggle_theme();
+    quiz_navigator().switch_to_review(std::move(*round), quiz->dark_mode());
     return true;
 }
 
 void launch_due_review() {
-    if (open_due_review()) run_quiz_windows();
+    if (open_due_review()) quiz_navigator().run();
 }
 
 }  // namespace kelvarin

@@ -1,8 +1,10 @@
 #pragma once
-// The normal quiz: walks the whole word list from the saved position,
-// appends every mark to the results log, saves the position, and colours its
-// progress bar by the share done. It is the program's first window and hub.
+// The normal quiz: presents the normal round (core/rounds/normal_round.h)
+// over the whole word list from the saved position, appends every mark to
+// the results log, saves the position, and colours its progress bar by the
+// share done. It is the program's first window and hub.
 
+#include "core/rounds/normal_round.h"
 #include "ui/base_quiz_app.h"
 
 namespace kelvarin {
@@ -15,17 +17,18 @@ public:
     void next_question() override;
     void record(bool correct) override;
     void exit_quiz() override;
-    void toggle_theme() { theme().toggle(); }
 
-    bool dark_mode() const { return theme().dark_mode(); }
+    const WordList& words() const override { return words_; }
+    std::size_t word_index() const override { return round_.on_show(); }
+    const NormalRound& round() const { return round_; }
 
     // When a stop signal ends the program: saves the position of the word on
     // show, as leaving does, without a dialog; a failure is only logged.
     void save_position_on_stop();
 
 private:
-    // Closes this window and any chart windows: the end of the program.
-    void quit_program();
+    WordList words_;
+    NormalRound round_;
 };
 
 // The sub line of the normal quiz window.
@@ -40,9 +43,5 @@ QuizApp* open_normal_quiz(bool dark_mode = false);
 // the event loop until the program's last window has closed or a stop signal
 // has ended it.
 void launch_quiz();
-
-// Runs the event loop until the program's last window has closed or a stop
-// signal has ended it; on a stop, an open normal quiz saves its position.
-void run_quiz_windows();
 
 }  // namespace kelvarin

@@ -1,74 +1,57 @@
 #include "ui/review_app.h"
 
+#include "core/history/recent_mistakes.h"
 #include "core/process/dialogs.h"
-#include "core/process/stop_signals.h"
 #include "core/store/data_manager.h"
 #include "ui/open_list.h"
-#include "ui/quiz_app.h"
-#include "ui/stats.h"
+#include "ui/quiz_navigator.h"
 
 namespace kelvarin {
 
-ReviewApp::ReviewApp(QuizWindow* root, WordList words)
-    : BaseQuizApp(root, std::move(words),
-                  {QStringLiteral("mistyrose"), window_title(REVIEW_TITLE), QStringLiteral("🔁 復習モード"),
-                   QStringLiteral("間違えた単語をもう一度確認しましょう")}) {
+ReviewApp::ReviewApp(QuizWindow* root, WordList words) : ReviewApp(root, ReviewRound(std::move(words))) {}
+
+ReviewApp::ReviewApp(QuizWindow* root, ReviewRound round)
+    : BaseQuizApp(root, {QStringLiteral("mistyrose"), window_title(REVIEW_TITLE), QStringLiteral("🔁 復習モード"),
+                         QStringLiteral("間違えた単語をもう一度確認しましょう")}),
+      round_(std::move(round)) {
     // The bar sits at the bottom of the middle column.
-    finish_frame(static_cast<int>(this->words().size()), {Side::Bottom, Margins::vertical(30)});
+    finish_frame(static_cast<int>(round_.size()), {Side::Bottom, Margins::vertical(30)});
     next_question();
 }
 
 void ReviewApp::next_question() {
-    if (words().empty()) {
-        dialogs().show_info(QStringLiteral("復習完了"),
-                            QStringLiteral("すべての復習が終わりました！\n今回の復習で %1 問クリアしました！").arg(correct_count_));
-        return_to_normal_quiz();
+    if (round_.done()) {
+        dialogs().show_info(QStringLiteral("復習完了"), QStringLiteral("すべての復習が終わりました！\n今回の復習で %1 問クリアしました！")
+                                                            .arg(round_.cleared()));
+        launch_normal_mode(dark_mode());
         return;
     }
-    if (index() >= static_cast<long long>(words().size())) set_index(0);  // a new pass
-    const auto remaining = static_cast<double>(words().size());
-    const auto cleared = static_cast<double>(correct_count_);
-    present(static_cast<std::size_t>(index()), cleared / (cleared + remaining), cleared);
+    round_.advance();
+    present(round_.on_show(), round_.question_number(), round_.band(), static_cast<double>(round_.cleared()));
 }
 
 void ReviewApp::record(bool correct) {
     if (!save_answer(correct)) return;
-    if (correct) {
-        drop_word(static_cast<std::size_t>(index()));
-        ++correct_count_;
-    } else {
-        set_index(index() + 1);
-    }
+    round_.mark(correct);
     enter_answered_state();
 }
 
 void ReviewApp::exit_quiz() {
     dialogs().show_info(QStringLiteral("終了"), QStringLiteral("復習モードを終了し、通常モードに戻ります。"));
-    return_to_normal_quiz();
-}
-
-void ReviewApp::return_to_normal_quiz() {
-    const bool dark = dark_mode();
-    root()->destroy();
-    launch_normal_mode(dark);
+    launch_normal_mode(dark_mode());
 }
 
 void launch_review_mode(QuizWindow* current_root, bool dark_mode) {
-    WordList words = load_recent_incorrect_words(20);
+    // A press that reaches a window no longer on show changes nothing.
+    if (!quiz_navigator().on_show() || quiz_navigator().on_show()->root() != current_root) return;
+    WordList words = load_recent_incorrect_words(REVIEW_LIMIT);
     if (words.empty()) {
         dialogs().show_info(QStringLiteral("復習モード"), QStringLiteral("最近の間違いはありません。"));
         return;
     }
-    // No farewell and no saved position: the normal quiz simply gives way.
-    current_root->destroy();
-    auto* review = new ReviewApp(new QuizWindow, std::move(words));
-    if (dark_mode) review->toggle_theme();
+    quiz_navigator().switch_to_review(ReviewRound(std::move(words)), dark_mode);
 }
 
-void launch_normal_mode(bool dark_mode) {
-    // Leaving the review while a stop signal ends the program: no new window.
-    if (stop_signal()) return;
-    if (!open_normal_quiz(dark_mode)) close_chart_windows();  // no quiz window is left, so the program ends
-}
+void launch_normal_mode(bool dark_mode) { quiz_navigator().switch_to_normal_quiz(dark_mode); }
 
 }  // namespace kelvarin

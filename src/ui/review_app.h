@@ -1,8 +1,11 @@
 #pragma once
-// The review quiz: drills up to twenty recently missed words, pass after
-// pass, until each has been answered right once, then hands back to a fresh
-// normal quiz. Also the two switches between the normal quiz and the review.
+// The review quiz: presents a review round (core/rounds/review_round.h) over
+// up to twenty recently missed words, pass after pass, until each has been
+// answered right once, then hands back to a fresh normal quiz. Also the two
+// switches between the normal quiz and the review, which the navigator
+// carries out.
 
+#include "core/rounds/review_round.h"
 #include "ui/base_quiz_app.h"
 
 namespace kelvarin {
@@ -12,20 +15,20 @@ class ReviewApp : public BaseQuizApp {
 public:
     // `words` must not be empty; the window takes them over.
     ReviewApp(QuizWindow* root, WordList words);
+    // The same over a round not yet started (today's review builds its own).
+    ReviewApp(QuizWindow* root, ReviewRound round);
 
     void next_question() override;
     void record(bool correct) override;
     void exit_quiz() override;
-    void toggle_theme() { theme().toggle(); }
 
-    long long correct_count() const { return correct_count_; }
-    bool dark_mode() const { return theme().dark_mode(); }
+    const WordList& words() const override { return round_.words(); }
+    std::size_t word_index() const override { return round_.on_show_index(); }
+    long long correct_count() const { return round_.cleared(); }
+    const ReviewRound& round() const { return round_; }
 
 private:
-    // Closes this window for good and opens a fresh normal quiz.
-    void return_to_normal_quiz();
-
-    long long correct_count_ = 0;
+    ReviewRound round_;
 };
 
 inline const QString REVIEW_TITLE = QStringLiteral("Kelvarin（復習モード）");

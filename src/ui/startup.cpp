@@ -11,6 +11,7 @@
 #include "ui/due_review.h"
 #include "ui/open_list.h"
 #include "ui/quiz_app.h"
+#include "ui/quiz_navigator.h"
 #include "ui/quiz_window.h"
 #include "ui/store_messages.h"
 
@@ -48,19 +49,6 @@ private:
     bool done_ = false;
 };
 
-// Brings the quiz window to the front, when another start on the same data
-// asked for it.
-void raise_quiz_windows() {
-    qInfo().noquote() << QStringLiteral("同じデータでもう一度起動されたため、この窓を前面に出します。");
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<QuizWindow*>(widget);
-        if (!window || !window->isVisible()) continue;
-        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window->raise();
-        window->activateWindow();
-    }
-}
-
 }  // namespace
 
 int run_kelvarin(const QString& list_file, bool due) {
@@ -96,7 +84,8 @@ int run_kelvarin(const QString& list_file, bool due) {
         QObject::connect(doorbell.get(), &InstanceDoorbell::rung, qApp, [](StartRequest request) {
             if (request == StartRequest::TodaysReview && switch_to_due_review())
                 qInfo().noquote() << QStringLiteral("もう一度の起動（--due）を受けて、今日の復習を開きました。");
-            raise_quiz_windows();
+            qInfo().noquote() << QStringLiteral("同じデータでもう一度起動されたため、この窓を前面に出します。");
+            quiz_navigator().raise_window();
         });
     }
     try {

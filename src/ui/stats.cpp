@@ -5,7 +5,7 @@
 #include "core/process/dialogs.h"
 #include "core/process/modules.h"
 #include "core/store/data_manager.h"
-#include "ui/quiz_window.h"
+#include "ui/quiz_navigator.h"
 #include "ui/store_messages.h"
 
 #include <QApplication>
@@ -50,15 +50,12 @@ QWidget* open_chart_window(const std::vector<DayStats>& days) {
     // Beside the quiz window, when there is one, on its screen.
     ChartPlace place;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* quiz = qobject_cast<QuizWindow*>(w); quiz && quiz->isVisible()) {
-            place.beside = quiz->frameGeometry();
-            const QRect inside = quiz->geometry();
-            place.frame = QMargins(inside.left() - place.beside.left(), inside.top() - place.beside.top(),
-                                   place.beside.right() - inside.right(), place.beside.bottom() - inside.bottom());
-            if (quiz->screen()) screen = quiz->screen();
-            break;
-        }
+    if (const QWidget* quiz = quiz_navigator().window_on_show()) {
+        place.beside = quiz->frameGeometry();
+        const QRect inside = quiz->geometry();
+        place.frame = QMargins(inside.left() - place.beside.left(), inside.top() - place.beside.top(),
+                               place.beside.right() - inside.right(), place.beside.bottom() - inside.bottom());
+        if (quiz->screen()) screen = quiz->screen();
     }
     if (screen) {
         place.available = screen->availableGeometry();

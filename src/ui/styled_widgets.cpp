@@ -83,9 +83,12 @@ BarStyles quiz_bar_styles() {
     return styles;
 }
 
-QString bar_style_for(double share_done) {
-    if (share_done < 0.5) return RED_BAR_STYLE;
-    if (share_done < 0.8) return YELLOW_BAR_STYLE;
+QString bar_style_for(ShareBand band) {
+    switch (band) {
+    case ShareBand::Red: return RED_BAR_STYLE;
+    case ShareBand::Yellow: return YELLOW_BAR_STYLE;
+    case ShareBand::Green: break;
+    }
     return GREEN_BAR_STYLE;
 }
 

@@ -3,6 +3,8 @@
 // colour name. Each widget remembers the names it was given, so the windows
 // (and the tests) can ask a widget for its colours as the learner sees them.
 
+#include "core/rounds/share_band.h"
+
 #include <QLabel>
 #include <QMap>
 #include <QProgressBar>
@@ -103,8 +105,8 @@ inline const QString RED_BAR_STYLE = QStringLiteral("Red.Horizontal.TProgressbar
 inline const QString YELLOW_BAR_STYLE = QStringLiteral("Yellow.Horizontal.TProgressbar");
 inline const QString GREEN_BAR_STYLE = QStringLiteral("Green.Horizontal.TProgressbar");
 BarStyles quiz_bar_styles();
-// The style for a share done: red below 0.5, yellow below 0.8, green from 0.8.
-QString bar_style_for(double share_done);
+// The bar's style for a round's colour band.
+QString bar_style_for(ShareBand band);
 
 // A horizontal progress bar of a given length that takes a named style.
 class StyledProgressBar : public QProgressBar {
