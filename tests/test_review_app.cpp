@@ -2,6 +2,7 @@
 
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
+#include "ui/quiz_navigator.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
 
@@ -35,6 +36,8 @@ private slots:
     void lastWordBeforeTheSwitchWrapsOnReturn();
     void noRecentMistakesLeavesTheWindowAsItWas();
     void missingWordListOnReturnEndsWithNoWindow();
+    void navigatorFollowsEverySwitch_data();
+    void navigatorFollowsEverySwitch();
 };
 
 void TestReviewApp::oneWordAnsweredRightAtOnce() {
@@ -252,6 +255,60 @@ void TestReviewApp::missingWordListOnReturnEndsWithNoWindow() {
     QVERIFY(dialogs->shown[1].text.endsWith(" が見つかりません。"));
     flush_deletes();
     QVERIFY(live_quiz_windows().isEmpty());
+}
+
+void TestReviewApp::navigatorFollowsEverySwitch_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("on_show");  // "normal" or "review", then " dark" when dark
+    QTest::addRow("the first window") << QStringList{} << "normal";
+    QTest::addRow("into the review") << QStringList{"review"} << "review";
+    QTest::addRow("back by 終了") << QStringList{"review", "exit"} << "normal";
+    QTest::addRow("back by the title bar") << QStringList{"review", "close"} << "normal";
+    QTest::addRow("back when completed") << QStringList{"review", "complete"} << "normal";
+    QTest::addRow("dark into the review") << QStringList{"theme", "review"} << "review dark";
+    QTest::addRow("dark there and back") << QStringList{"theme", "review", "exit", "review"} << "review dark";
+    QTest::addRow("light again in the review") << QStringList{"theme", "review", "theme", "exit"} << "normal";
+}
+
+// The navigator's quiz on show is the one window open after every switch,
+// and a stop signal saves the position of the normal quiz alone.
+void TestReviewApp::navigatorFollowsEverySwitch() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, on_show);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    QVERIFY(quiz_with_mistakes(4, {1}, 2));
+    for (const QString& step : steps) {
+        BaseQuizApp* quiz = quiz_navigator().on_show();
+        QVERIFY(quiz);
+        if (step == "review") button_of(quiz, "review_btn")->click();
+        else if (step == "exit") button_of(quiz, "exit_btn")->click();
+        else if (step == "close") quiz->root()->close();
+        else if (step == "theme") button_of(quiz, "toggle_theme_btn")->click();
+        else if (step == "complete") {
+            answer(*quiz, true);
+            button_of(quiz, "next_btn")->click();
+        } else QFAIL(qPrintable(step));
+        flush_deletes();
+        QCOMPARE(live_quiz_windows().size(), 1);
+        QCOMPARE(quiz_navigator().on_show(), current_quiz<BaseQuizApp>());
+        QCOMPARE(quiz_navigator().window_on_show(), live_quiz_windows().front());
+    }
+    BaseQuizApp* quiz = quiz_navigator().on_show();
+    QVERIFY(quiz);
+    const bool review = qobject_cast<ReviewApp*>(quiz) != nullptr;
+    QCOMPARE(QString(review ? "review" : "normal") + (quiz->dark_mode() ? " dark" : ""), on_show);
+    QCOMPARE(quiz_navigator().normal_quiz_on_show() != nullptr, !review);
+
+    write_bytes(kProgressFile, "{\"index\": 0}");
+    quiz_navigator().save_on_stop();
+    // The normal quiz saves the word on show (the third, resumed at), the
+    // review nothing.
+    QCOMPARE(read_bytes(kProgressFile), QByteArray(review ? "{\"index\": 0}" : "{\"index\": 2}"));
+    quiz_navigator().end_program();
+    flush_deletes();
+    QVERIFY(live_quiz_windows().isEmpty());
+    QVERIFY(!quiz_navigator().on_show());
 }
 
 QTEST_MAIN(TestReviewApp)
