@@ -19,7 +19,7 @@
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
-#include "reference_days.h"
+#include "reference_readers.h"
 
 #include <map>
 #include <memory>

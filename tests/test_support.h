@@ -9,7 +9,7 @@
 #include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
 #include "core/store/rollback_record.h"
-#include "reference_days.h"
+#include "reference_readers.h"
 
 #include <QByteArray>
 #include <QDir>
