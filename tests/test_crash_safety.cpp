@@ -140,7 +140,9 @@ void TestCrashSafety::killsLoseNothing() {
         child.kill();  // SIGKILL: no destructor, no flush, no clean-up
         QVERIFY(child.waitForFinished());
         out += child.readAllStandardOutput();
-        if (had_record && first_save_seen_us > 0) undo_first_save_us = first_save_seen_us;
+        // Seen, it is the new estimate; not seen (killed before it), the
+        // estimate grows a little, so it does not only ever shrink.
+        if (had_record) undo_first_save_us = first_save_seen_us > 0 ? first_save_seen_us : undo_first_save_us * 11 / 10;
 
         long long last_result = next - 1;
         long long last_progress = saved_progress;
