@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A short run of every fuzz target on its seeds (about ten seconds each), as
-# part of the test command. Long runs: see README.md in this folder.
+# A short run of every fuzz target on its seeds (ten seconds each, as many at
+# a time as there are cores), as part of the test command. Long runs: see
+# README.md in this folder.
 # Usage: fuzz/smoke.sh [build-folder]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -17,8 +18,22 @@ while read -r name options; do
   targets+=("$name")
   if [[ " $options " == *" small-block "* ]]; then targets+=("${name}_small_block"); fi
 done < "$here/targets.txt"
+# As many at a time as there are cores: each runs for its ten seconds of
+# wall-clock time whatever else runs.
+run_one() {
+  if bash "$here/run.sh" "$1" 10 "$build" "$work" > "$work/$1.log" 2>&1; then
+    echo passed > "$work/$1.status"
+  else
+    echo failed > "$work/$1.status"
+  fi
+}
 for target in "${targets[@]}"; do
-  if bash "$here/run.sh" "$target" 10 "$build" "$work" > "$work/$target.log" 2>&1; then
+  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+  run_one "$target" &
+done
+wait
+for target in "${targets[@]}"; do
+  if [ "$(cat "$work/$target.status" 2>/dev/null)" = passed ]; then
     passed=$((passed + 1))
     echo "$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$') runs, no failure"
   else

@@ -22,15 +22,20 @@ if [ "$(id -u)" -eq 0 ]; then
     echo "could not create the user kelvarin-test: test_bad_files_unprivileged will fail"
   export KELVARIN_REQUIRE_UNPRIVILEGED=1
 fi
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" || failed+=("tests")
+# Each test's time limit is set where it is registered (tests/CMakeLists.txt),
+# for two slow cores; the sanitizer build multiplies them.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || failed+=("tests")
 
 echo "== the same tests, with AddressSanitizer and UndefinedBehaviorSanitizer"
 asan="$here/build-asan"
-if cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARIN_SANITIZE=ON -DKELVARIN_WERROR=ON > /dev/null &&
+# The sanitizers make the tests some three times slower: their limits are
+# three times the plain build's.
+if cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARIN_SANITIZE=ON -DKELVARIN_WERROR=ON \
+     -DKELVARIN_TEST_TIMEOUT_FACTOR=3 > /dev/null &&
    cmake --build "$asan" --parallel "$(nproc)"; then
   # The package test builds and starts the release package; it runs above.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$asan" --output-on-failure --timeout 900 -j "$(nproc)" -E test_package || failed+=("sanitizer tests")
+    ctest --test-dir "$asan" --output-on-failure -j "$(nproc)" -E test_package || failed+=("sanitizer tests")
 else
   failed+=("sanitizer build")
 fi

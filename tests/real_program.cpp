@@ -32,8 +32,11 @@ int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 // A key whose press closed the window that had the keyboard is released once
 // the next window has it, as a window manager would hand it over before the
 // finger comes up (release_with_no_focus() is the other case). When the press
-// ended the program and no window comes, the key is released after this long.
-constexpr int kReleaseFocusMs = 2'000;
+// ended the program, no window is left: the key is released once none has
+// been seen for kNoWindowMs (a program swaps its windows in one go, so a
+// swap never shows none for that long), or after kReleaseFocusMs at most.
+constexpr int kReleaseFocusMs = 20'000;
+constexpr int kNoWindowMs = 500;
 
 QByteArray read_file_bytes(const QString& path) {
     QFile f(path);
@@ -219,10 +222,17 @@ bool VirtualDisplay::follow_focus() const {
 }
 
 bool VirtualDisplay::wait_for_focus(int timeout_ms) const {
-    QElapsedTimer clock;
+    QElapsedTimer clock, none_seen;
     clock.start();
     while (!follow_focus()) {
         if (clock.elapsed() > timeout_ms) return false;
+        if (!windows().empty()) {
+            none_seen.invalidate();
+        } else if (!none_seen.isValid()) {
+            none_seen.start();
+        } else if (none_seen.elapsed() > kNoWindowMs) {
+            return false;
+        }
         QThread::msleep(5);
     }
     return true;

@@ -80,7 +80,8 @@ private:
     // appeared last, or to the topmost one when the focused one is gone.
     // Whether a window has the keyboard.
     bool follow_focus() const;
-    // Waits up to `timeout_ms` for a window to have the keyboard; whether one does.
+    // Waits up to `timeout_ms` for a window to have the keyboard, or until
+    // the display has had no window for a moment; whether one has it.
     bool wait_for_focus(int timeout_ms) const;
     // The RECORD connection, its context and the key events counted.
     struct Recorder;

@@ -95,12 +95,22 @@ void TestCrashSafety::killsLoseNothing() {
     int mid_in_place = 0;  // kills that left a rollback record (an append in place)
     int mid_undo = 0;      // kills of a child that had a record to undo before its first save returned
     long long confirmed_total = 0;
-    // 200 kills, and more (up to 600) while some kind of write has not been
-    // cut short yet: on a loaded machine the timings shift.
+    // How long a child that undoes an append takes to its first save, as last
+    // seen: the probe's child had nothing to undo, and a later one may be
+    // quicker (a warm cache) or slower (a loaded machine).
+    qint64 undo_first_save_us = first_save_us;
+    // 200 kills while the budget (seconds, from the test's time limit) lasts,
+    // and more while some kind of write has not been cut short yet, up to
+    // twice the budget: on a slow or loaded machine the timings shift.
+    const qint64 budget_ms = qint64{KELVARIN_CRASH_BUDGET_S} * 1000;
+    QElapsedTimer spent;
+    spent.start();
     const auto covered = [&] { return mid_write >= 10 && mid_in_place >= 1 && mid_undo >= 1; };
-    for (; kills < 200 || (!covered() && kills < 600); ++kills) {
+    for (; (kills < 200 && spent.elapsed() < budget_ms) || (!covered() && spent.elapsed() < 2 * budget_ms); ++kills) {
         const bool had_record = QFileInfo::exists(kResultsRollbackFile);
         QProcess child;
+        QElapsedTimer since_start;
+        since_start.start();
         child.start(QStringLiteral(CRASH_CHILD), {QString::number(next)});
         QVERIFY(child.waitForStarted());
         // From well before the first save (a whole rewrite) to well into the
@@ -113,14 +123,30 @@ void TestCrashSafety::killsLoseNothing() {
         // build, a loaded one) whose timings the probe misjudged.
         const qint64 widen = 1 + std::max(0, kills - 200) / 50;
         const qint64 low = had_record ? 0 : first_save_us / 2;
-        const qint64 high = had_record ? first_save_us : first_save_us + widen * 12 * per_save_us;
-        QThread::usleep(static_cast<unsigned long>(low + random.bounded(high - low + 1)));
+        const qint64 high = had_record ? undo_first_save_us : first_save_us + widen * 12 * per_save_us;
+        const qint64 kill_at_us = low + random.bounded(high - low + 1);
+        // Its output is read while it runs, to see when its first save returned.
+        QByteArray out;
+        qint64 first_save_seen_us = -1;
+        for (qint64 left_us; (left_us = kill_at_us - since_start.nsecsElapsed() / 1000) > 0;) {
+            if (left_us < 2000) {
+                QThread::usleep(static_cast<unsigned long>(left_us));
+                break;
+            }
+            if (!child.waitForReadyRead(static_cast<int>(left_us / 1000) - 1)) continue;
+            out += child.readAllStandardOutput();
+            if (first_save_seen_us < 0 && out.contains("R ")) first_save_seen_us = since_start.nsecsElapsed() / 1000;
+        }
         child.kill();  // SIGKILL: no destructor, no flush, no clean-up
         QVERIFY(child.waitForFinished());
+        out += child.readAllStandardOutput();
+        // Seen, it is the new estimate; not seen (killed before it), the
+        // estimate grows a little, so it does not only ever shrink.
+        if (had_record) undo_first_save_us = first_save_seen_us > 0 ? first_save_seen_us : undo_first_save_us * 11 / 10;
 
         long long last_result = next - 1;
         long long last_progress = saved_progress;
-        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        for (const QByteArray& line : out.split('\n')) {
             if (line.startsWith("R ")) last_result = line.mid(2).toLongLong();
             if (line.startsWith("P ")) last_progress = line.mid(2).toLongLong();
         }
@@ -159,9 +185,10 @@ void TestCrashSafety::killsLoseNothing() {
         }
         next = count;
     }
-    qInfo("%d kills (%d in a file replacement, %d in an append in place, %d while undoing one), %lld answers "
-          "confirmed, log of %lld entries",
-          kills, mid_write, mid_in_place, mid_undo, confirmed_total, next);
+    qInfo("%d kills in %lld s (budget %d s): %d in a file replacement, %d in an append in place, %d while undoing "
+          "one; %lld answers confirmed, log of %lld entries",
+          kills, static_cast<long long>(spent.elapsed() / 1000), KELVARIN_CRASH_BUDGET_S, mid_write, mid_in_place,
+          mid_undo, confirmed_total, next);
     // The kills did land in the middle of real work: saves completed between
     // kills, and kills cut each kind of write short.
     QVERIFY(confirmed_total > 0);

@@ -30,8 +30,9 @@ constexpr int kHoldRepeats = 20;
 // should one more repeat come before the release, is neither.
 constexpr int kTabRepeats = 7;
 constexpr int kNormalQuizButtons = 5, kReviewButtons = 3;
-// Long enough for a spoken word to end and the sound to fall silent.
-constexpr int kSpeechMs = 2500;
+// A bound on waiting for a window, for a failure only: two slow cores shared
+// with other work can take many seconds.
+constexpr int kWindowMs = 60'000;
 
 const QString kQuizTitle = QStringLiteral("Kelvarin");
 const QString kReviewTitle = QStringLiteral("Kelvarin（復習モード）");
@@ -44,13 +45,20 @@ std::vector<json::Value> four_words() {
 
 // The sounds sent to the device (22050 Hz, 16-bit, 2 channels): how many
 // frames each lasts, from its first sample that is not silent to its last,
-// a sound ending where `quiet` silent frames follow. (The mixer's resampling
-// can shift a clip by a frame from one play to the next, so the samples of
-// two plays are not compared one by one.)
-std::vector<qsizetype> sounds_in(const QString& raw_file, qsizetype quiet) {
-    QFile f(raw_file);
+// a sound ending where kQuietFrames silent frames follow. (The mixer's
+// resampling can shift a clip by a frame from one play to the next, so the
+// samples of two plays are not compared one by one.) The device is sent
+// silence between sounds, as fast as it would play them.
+constexpr qsizetype kQuietFrames = 22050 * 3 / 2;
+struct Sounds {
     std::vector<qsizetype> lengths;
-    if (!f.open(QIODevice::ReadOnly)) return lengths;
+    bool last_playing = false;  // the last one had not ended yet
+};
+
+Sounds sounds_in(const QString& raw_file) {
+    QFile f(raw_file);
+    Sounds sounds;
+    if (!f.open(QIODevice::ReadOnly)) return sounds;
     const QByteArray bytes = f.readAll();
     constexpr int kFrame = 4;
     const qsizetype frames = bytes.size() / kFrame;
@@ -61,13 +69,30 @@ std::vector<qsizetype> sounds_in(const QString& raw_file, qsizetype quiet) {
         if (!silent) {
             if (start < 0) start = i;
             last = i;
-        } else if (start >= 0 && i - last >= quiet) {
-            lengths.push_back(last - start + 1);
+        } else if (start >= 0 && i - last >= kQuietFrames) {
+            sounds.lengths.push_back(last - start + 1);
             start = -1;
         }
     }
-    if (start >= 0) lengths.push_back(last - start + 1);
-    return lengths;
+    if (start >= 0) {
+        sounds.lengths.push_back(last - start + 1);
+        sounds.last_playing = true;
+    }
+    return sounds;
+}
+
+// Waits until the device has been sent `count` sounds and the silence that
+// ends the last one, so the next play is a sound of its own and nothing cuts
+// the last one short; whether they came. (The bound is for a failure only.)
+bool wait_for_sounds(const QString& raw_file, std::size_t count) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const Sounds sounds = sounds_in(raw_file);
+        if (sounds.lengths.size() > count || (sounds.lengths.size() == count && !sounds.last_playing)) return true;
+        if (clock.elapsed() > 60'000) return false;
+        QThread::msleep(50);
+    }
 }
 
 // The tap and the hold of S each played the word once: two sounds of the
@@ -105,7 +130,7 @@ bool TestRealKeys::start(RealProgram& program, const VirtualDisplay& display, co
     program.write_results(log);
     program.start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name(), "SDL_AUDIODRIVER=disk",
                    "SDL_DISKAUDIOFILE=" + audio_file(program), "LC_ALL=C.UTF-8"});
-    return display.wait_for_window(kQuizTitle);
+    return display.wait_for_window(kQuizTitle, kWindowMs);
 }
 
 // Holds `key` for kHoldRepeats repeats.
@@ -129,7 +154,7 @@ bool TestRealKeys::start(RealProgram& program, const VirtualDisplay& display, co
 #define EXPECT_ANSWERS(program, ...)                                                                     \
     do {                                                                                                 \
         const Answers expected{__VA_ARGS__};                                                             \
-        (program).wait_for_answers(expected.size());                                                     \
+        (program).wait_for_answers(expected.size(), kWindowMs);                                                     \
         QVERIFY2((program).answers() == expected,                                                        \
                  qPrintable("log: " + describe((program).answers()) + ", expected: " + describe(expected))); \
     } while (false)
@@ -150,9 +175,9 @@ void TestRealKeys::normalQuiz() {
     display.tap("x");        // and X would mark it wrong
     display.tap("Return");   // reveals dog
     display.tap("s");        // speaks dog, once from a tap
-    display.pause(kSpeechMs);
+    QVERIFY(wait_for_sounds(audio_file(program), 1));
     HOLD(display, "s");      // and once from a hold
-    display.pause(kSpeechMs);
+    QVERIFY(wait_for_sounds(audio_file(program), 2));
     HOLD(display, "Left");   // dog right
     EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true});
 
@@ -173,19 +198,19 @@ void TestRealKeys::normalQuiz() {
     HOLD(display, "Return");
     QVERIFY2(display.wait_for_window(QStringLiteral("お知らせ"), 0), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");  // closes it; cat is on show again
-    QVERIFY(display.wait_for_window(QStringLiteral("お知らせ"), 20000, false));
+    QVERIFY(display.wait_for_window(QStringLiteral("お知らせ"), kWindowMs, false));
 
     // Tab held moves the focus one button on, to "終了", which Space presses.
     HOLD_TAB(display, kNormalQuizButtons, false);
     display.tap("space");
-    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 20000), qPrintable(display.window_titles().join(", ")));
+    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), kWindowMs), qPrintable(display.window_titles().join(", ")));
     QCOMPARE(program.progress(), 0LL);  // cat, the word on show
     HOLD(display, "Return");            // the farewell closes; the program ends
-    const int status = program.wait_for_end(20'000);
+    const int status = program.wait_for_end(kWindowMs);
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(program.output()));
     EXPECT_ANSWERS(program, {"map", false}, {"cat", true}, {"dog", true}, {"sun", false}, {"map", false});
 
-    expect_one_play_each(sounds_in(audio_file(program), 22050 * 3 / 2));
+    expect_one_play_each(sounds_in(audio_file(program)).lengths);
 }
 
 void TestRealKeys::reviewQuiz() {
@@ -201,13 +226,13 @@ void TestRealKeys::reviewQuiz() {
     // and the rest of the hold reaches its window, where it must not reveal.
     for (int i = 0; i < 3; ++i) display.tap("Tab");
     HOLD(display, "space");
-    QVERIFY2(display.wait_for_window(kReviewTitle, 20000), qPrintable(display.window_titles().join(", ")));
+    QVERIFY2(display.wait_for_window(kReviewTitle, kWindowMs), qPrintable(display.window_titles().join(", ")));
     display.tap("o");       // nothing, unless dog was revealed
     display.tap("Return");  // reveals dog
     display.tap("s");
-    display.pause(kSpeechMs);
+    QVERIFY(wait_for_sounds(audio_file(program), 1));
     HOLD(display, "s");
-    display.pause(kSpeechMs);
+    QVERIFY(wait_for_sounds(audio_file(program), 2));
     HOLD(display, "x");  // dog wrong: it stays for the next pass
     EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false});
 
@@ -227,18 +252,18 @@ void TestRealKeys::reviewQuiz() {
     HOLD(display, "Return");
     QVERIFY2(display.wait_for_window(QStringLiteral("復習完了"), 0), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");
-    QVERIFY(display.wait_for_window(QStringLiteral("復習完了"), 20000, false));
-    QVERIFY(display.wait_for_window(kQuizTitle, 20000));
+    QVERIFY(display.wait_for_window(QStringLiteral("復習完了"), kWindowMs, false));
+    QVERIFY(display.wait_for_window(kQuizTitle, kWindowMs));
 
     // Back in the review: Tab held moves one button on, to "終了".
     for (int i = 0; i < 3; ++i) display.tap("Tab");
     display.tap("space");
-    QVERIFY(display.wait_for_window(kReviewTitle, 20000));
+    QVERIFY(display.wait_for_window(kReviewTitle, kWindowMs));
     HOLD_TAB(display, kReviewButtons, false);
     display.tap("space");
-    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 20000), qPrintable(display.window_titles().join(", ")));
+    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), kWindowMs), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");
-    QVERIFY(display.wait_for_window(kQuizTitle, 20000));
+    QVERIFY(display.wait_for_window(kQuizTitle, kWindowMs));
 
     // In the normal quiz: Tab twice to "📊 統計を見る", Shift+Tab held goes back
     // one button only, to "終了".
@@ -246,13 +271,13 @@ void TestRealKeys::reviewQuiz() {
     display.tap("Tab");
     HOLD_TAB(display, kNormalQuizButtons, true);
     display.tap("space");
-    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), 20000), qPrintable(display.window_titles().join(", ")));
+    QVERIFY2(display.wait_for_window(QStringLiteral("終了"), kWindowMs), qPrintable(display.window_titles().join(", ")));
     display.tap("Return");
-    const int status = program.wait_for_end(20'000);
+    const int status = program.wait_for_end(kWindowMs);
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(program.output()));
     EXPECT_ANSWERS(program, {"map", false}, {"dog", false}, {"dog", false}, {"map", true}, {"dog", true});
 
-    expect_one_play_each(sounds_in(audio_file(program), 22050 * 3 / 2));
+    expect_one_play_each(sounds_in(audio_file(program)).lengths);
 }
 
 void TestRealKeys::keyReleasedWithNoWindowActsInTheNext() {
@@ -267,9 +292,9 @@ void TestRealKeys::keyReleasedWithNoWindowActsInTheNext() {
     display.key("space", true);
     QElapsedTimer clock;
     clock.start();
-    while (!display.window(kReviewTitle) && clock.elapsed() < 20'000) QThread::msleep(5);
+    while (!display.window(kReviewTitle) && clock.elapsed() < kWindowMs) QThread::msleep(5);
     display.release_with_no_focus("space");
-    QVERIFY2(display.wait_for_window(kReviewTitle), qPrintable(display.window_titles().join(", ")));
+    QVERIFY2(display.wait_for_window(kReviewTitle, kWindowMs), qPrintable(display.window_titles().join(", ")));
     // The next press of Space is a new one: it reveals map, and O marks it.
     display.tap("space");
     display.tap("o");
