@@ -220,7 +220,7 @@ void TestBadFiles::resultsLogInEveryBadForm() {
         // Neither the review nor the chart make anything of it. Asked
         // before unchanged(), which makes an unreadable file readable.
         QVERIFY(load_recent_incorrect_words().empty());
-        QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
+        QVERIFY_THROWS_EXCEPTION(FileError, daily_stats());
         QVERIFY(file.unchanged());
         QVERIFY(leftover_temp_files().isEmpty());
     } else {

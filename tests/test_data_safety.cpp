@@ -156,7 +156,7 @@ void TestDataSafety::failedFolderSyncFailsTheSave() {
     ScopedWorkDir dir;
     if (save != "first") save_result(word("first"), false);
     if (save == "rewrite") write_bytes(kResultsFile, read_bytes(kResultsFile).replace("\n  ", "\n "));  // out of the layout
-    results_log().summary();  // the owner has read it as it is now
+    results_log().state();  // the owner has read it as it is now
     const QByteArray before = read_bytes(kResultsFile);
     ScopedSyncRecorder recorder(dir.file("Kelvarin"));
     syncs_until_failure = failing;

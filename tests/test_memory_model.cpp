@@ -6,7 +6,9 @@
 #include "core/json/json_writer.h"
 #include "core/memory/due_words.h"
 #include "core/memory/fsrs.h"
+#include "core/memory/memory_reader.h"
 #include "core/memory/memory_states.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "test_support.h"
 
@@ -273,36 +275,40 @@ void TestMemoryModel::dueSelection() {
     ScopedWorkDir dir;
     write_bytes(QStringLiteral("log.json"), QByteArray::fromStdString(log_of(log)));
     // Through the log's own scan, as the program reads it.
-    const LogSummary summary = scan_results_log("log.json");
-    QVERIFY(!summary.unusable);
-    QCOMPARE(words_of(due_records(summary.content.memory(), list_of(list), kToday, REVIEW_LIMIT)), due);
+    MemoryReader memory;
+    const LogState state = scan_results_log("log.json", {&memory});
+    QVERIFY(!state.unusable);
+    QCOMPARE(words_of(due_records(memory.states(), list_of(list), kToday, REVIEW_LIMIT)), due);
 }
 
 void TestMemoryModel::appendsKeepTheStatesCurrent() {
     ScopedWorkDir dir;
     write_bytes(QStringLiteral("log.json"), QByteArray::fromStdString(log_of("a:+@-3 b:-@-1")));
-    ResultsLog log("log.json");
-    QCOMPARE(words_of(log.due_words(list_of("a b"), kToday, REVIEW_LIMIT)), QStringLiteral("b a"));
-    const WordMemory before = *log.summary().content.memory().find("a");
+    MemoryReader memory;
+    ResultsLog log("log.json", {&memory});
+    QCOMPARE(words_of(due_records(memory_states(log, memory), list_of("a b"), kToday, REVIEW_LIMIT)), QStringLiteral("b a"));
+    const WordMemory before = *memory.states().find("a");
     // a answered right today, appended in place: no longer due, and its state
     // is the one the next answer gives.
     const json::Value entry = json::parse(log_of("a:+@0T10:00:00")).items()[0];
     QCOMPARE(log.append(entry), AppendKind::InPlace);
-    const WordMemory* after = log.summary().content.memory().find("a");
+    const WordMemory* after = memory_states(log, memory).find("a");
     QVERIFY(after);
     QCOMPARE(after->answers, 2);
     QCOMPARE(after->last_day, kToday);
     QCOMPARE(after->state, next_answer(before.state, 3, Grade::Good));
-    QCOMPARE(words_of(log.due_words(list_of("a b"), kToday, REVIEW_LIMIT)), QStringLiteral("b"));
+    QCOMPARE(words_of(due_records(memory_states(log, memory), list_of("a b"), kToday, REVIEW_LIMIT)), QStringLiteral("b"));
     // A fresh scan of the file agrees with the appended states.
-    const LogSummary fresh = scan_results_log("log.json");
-    for (const char* word : {"a", "b"}) QCOMPARE(*fresh.content.memory().find(word), *log.summary().content.memory().find(word));
+    MemoryReader fresh;
+    scan_results_log("log.json", {&fresh});
+    for (const char* word : {"a", "b"}) QCOMPARE(*fresh.states().find(word), *memory_states(log, memory).find(word));
 }
 
 void TestMemoryModel::scanFoldsTheSameInAnyBatches_data() {
     QTest::addColumn<int>("block");
-    // The scan hands its answers to a worker about block / 128 at a time;
-    // a log shorter than a batch is folded by the scan itself.
+    // The memory reader hands a scan's answers to a worker about block / 128
+    // at a time, as the program's reader does; a log shorter than a batch is
+    // folded at the end of the scan.
     QTest::newRow("16-byte blocks: batches of one") << 16;
     QTest::newRow("1 KiB blocks: batches of 8") << 1024;
     QTest::newRow("64 KiB blocks: batches of 512") << 65536;
@@ -333,9 +339,10 @@ void TestMemoryModel::scanFoldsTheSameInAnyBatches() {
         if (const std::optional<LocalDay> day = local_day_of(stamp->text()))
             expected.add(e.find("word_data")->find("word")->text(), e.find("correct")->as_bool(), *day);
     }
-    const LogSummary summary = scan_results_log("log.json", REVIEW_LIMIT, static_cast<std::size_t>(block));
-    QVERIFY(!summary.unusable);
-    const MemoryStates& got = summary.content.memory();
+    MemoryReader memory(std::max<std::size_t>(1, static_cast<std::size_t>(block) / 128));
+    const LogState state = scan_results_log("log.json", {&memory}, static_cast<std::size_t>(block));
+    QVERIFY(!state.unusable);
+    const MemoryStates& got = memory.states();
     QCOMPARE(got.size(), std::size_t{40});
     QCOMPARE(got.size(), expected.size());
     std::vector<std::pair<std::string, WordMemory>> words;

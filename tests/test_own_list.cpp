@@ -488,14 +488,14 @@ void TestOwnList::reviewAndChartReadTheListsLogOnly() {
     const WordList review = load_recent_incorrect_words(20);
     QCOMPARE(review.size(), std::size_t{1});
     QCOMPARE(review[0], mine[2]);
-    const std::vector<DayStats> days = results_log().daily_stats();
+    const std::vector<DayStats> days = daily_stats();
     QCOMPARE(days.size(), std::size_t{1});
     QCOMPARE(days[0].total, 2LL);
     QCOMPARE(days[0].correct, 1LL);
     // And the bundled list still has its own.
     study_bundled_list();
     QCOMPARE(load_recent_incorrect_words(20).size(), std::size_t{2});
-    QCOMPARE(results_log().daily_stats()[0].correct, 0LL);
+    QCOMPARE(daily_stats()[0].correct, 0LL);
 }
 
 void TestOwnList::returningFromReviewReloadsTheSameList() {

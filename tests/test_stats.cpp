@@ -168,7 +168,7 @@ void TestStats::tally() {
     QFETCH(QStringList, days);
     ScopedWorkDir dir;
     write_bytes(kResultsFile, log);
-    QCOMPARE(day_lines(results_log().daily_stats()), days);
+    QCOMPARE(day_lines(daily_stats()), days);
 }
 
 void TestStats::unusableLogsGiveNoTally_data() {
@@ -191,7 +191,7 @@ void TestStats::unusableLogsGiveNoTally() {
     QFETCH(QByteArray, log);
     ScopedWorkDir dir;
     write_bytes(kResultsFile, log);
-    QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
+    QVERIFY_THROWS_EXCEPTION(FileError, daily_stats());
 }
 
 void TestStats::noLogShowsTheDialogAndNoChart() {

@@ -1,6 +1,7 @@
 #include "ui/due_review.h"
 
 #include "core/history/recent_mistakes.h"
+#include "core/memory/due_words.h"
 #include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
 #include "ui/open_list.h"
@@ -18,7 +19,7 @@ namespace {
 WordList due_words_of(const WordList& words, LocalDay today) {
     try {
         // Waits for the scan that start-up began.
-        return results_log().due_words(words, today, REVIEW_LIMIT);
+        return due_records(memory_states(), words, today, REVIEW_LIMIT);
     } catch (const FileError&) {
         // A log that cannot be read has nothing due; the first mark says
         // what is wrong with it, as in the normal quiz.

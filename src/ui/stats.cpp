@@ -74,7 +74,7 @@ void show_daily_stats() {
             dialogs().show_info(QStringLiteral("統計"), QStringLiteral("まだ記録がありません。"));
             return;
         }
-        days = results_log().daily_stats();
+        days = daily_stats();
     } catch (const FileError& e) {
         dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("結果ファイル")) +
                                                          QStringLiteral("\n統計を表示できません。"));

@@ -5,6 +5,7 @@
 #include "core/history/timestamp.h"
 #include "core/lists/resources.h"
 #include "core/process/dialogs.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "core/store/rollback_record.h"
 #include "core/store/study_list.h"
@@ -27,6 +28,13 @@ json::Value parse_file(const std::string& path) {
 
 // The one line of the progress file.
 std::string progress_file_text(long long index) { return "{\"index\": " + std::to_string(index) + "}"; }
+
+ProgramLog& studied_log() {
+    // One owner for the run's list; a new one only when another list is chosen.
+    static std::unique_ptr<ProgramLog> current;
+    if (!current || current->log().path() != results_file()) current = std::make_unique<ProgramLog>(results_file());
+    return *current;
+}
 
 }  // namespace
 
@@ -135,17 +143,16 @@ WordList extract_unique_incorrect(const json::Value& results, std::size_t limit)
 WordList load_recent_incorrect_words(std::size_t limit) {
     try {
         ensure_data_folder();
-        return results_log().recent_mistakes(limit);
+        return studied_log().recent_mistakes(limit);
     } catch (const FileError&) {
         return {};  // nothing to review; the caller says there are no recent mistakes
     }
 }
 
-ResultsLog& results_log() {
-    // One owner for the run's list; a new one only when another list is chosen.
-    static std::unique_ptr<ResultsLog> log;
-    if (!log || log->path() != results_file()) log = std::make_unique<ResultsLog>(results_file());
-    return *log;
-}
+ResultsLog& results_log() { return studied_log().log(); }
+
+std::vector<DayStats> daily_stats() { return studied_log().daily_stats(); }
+
+const MemoryStates& memory_states() { return studied_log().memory_states(); }
 
 }  // namespace kelvarin
