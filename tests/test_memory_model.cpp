@@ -8,6 +8,7 @@
 #include "core/memory/fsrs.h"
 #include "core/memory/memory_reader.h"
 #include "core/memory/memory_states.h"
+#include "core/store/log_entry.h"
 #include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "test_support.h"
@@ -116,6 +117,8 @@ private slots:
     void appendsKeepTheStatesCurrent();
     void scanFoldsTheSameInAnyBatches_data();
     void scanFoldsTheSameInAnyBatches();
+    void readerFoldsARunAndAnAppend_data();
+    void readerFoldsARunAndAnAppend();
 };
 
 void TestMemoryModel::formulasByHand_data() {
@@ -355,6 +358,47 @@ void TestMemoryModel::scanFoldsTheSameInAnyBatches() {
         answers += m->answers;
     }
     QVERIFY(answers > 2900 && answers < 3000);  // the stamps without a date left out
+}
+
+void TestMemoryModel::readerFoldsARunAndAnAppend_data() {
+    QTest::addColumn<int>("batch");
+    QTest::newRow("a worker beside the run, one answer at a time") << 1;
+    QTest::newRow("a run shorter than a batch") << 8192;
+}
+
+void TestMemoryModel::readerFoldsARunAndAnAppend() {
+    QFETCH(int, batch);
+    // Answers as the results log hands them over: a run (a scan), then one
+    // more outside it (an append).
+    const json::Value log = json::parse(log_of("a:+@-9 b:-@-5 a:-@-4 x:+@none c:+@text b:+@-1"));
+    const json::Value more = json::parse(log_of("a:+@0")).items()[0];
+    MemoryStates expected;
+    for (const json::Value* e : {&log.items()[0], &log.items()[1], &log.items()[2], &log.items()[5], &more}) {
+        const std::optional<LocalDay> day = local_day_of(e->find("timestamp")->text());
+        QVERIFY(day);
+        expected.add(e->find("word_data")->find("word")->text(), e->find("correct")->as_bool(), *day);
+    }
+    MemoryReader reader(static_cast<std::size_t>(batch));
+    reader.start_over();
+    for (const json::Value& e : log.items()) reader.add(Answer{facts_of(e), {}});
+    reader.caught_up();
+    QCOMPARE(reader.states().size(), std::size_t{2});  // a and b: x has no stamp, c's holds no date
+    reader.add(Answer{facts_of(more), {}});
+    for (const char* word : {"a", "b"}) {
+        QVERIFY2(reader.states().find(word), word);
+        QCOMPARE(*reader.states().find(word), *expected.find(word));
+    }
+    QVERIFY(!reader.states().find("x") && !reader.states().find("c"));
+    // A run given up (a scan that failed), then one read whole: only the
+    // last run's answers are left.
+    reader.start_over();
+    for (const json::Value& e : log.items()) reader.add(Answer{facts_of(e), {}});
+    reader.given_up();
+    reader.start_over();
+    reader.add(Answer{facts_of(more), {}});
+    reader.caught_up();
+    QCOMPARE(reader.states().size(), std::size_t{1});
+    QCOMPARE(reader.states().find("a")->answers, 1);
 }
 
 QTEST_GUILESS_MAIN(TestMemoryModel)
