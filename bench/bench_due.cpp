@@ -145,7 +145,13 @@ int print_due_table(const std::string& probe_library) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("LD_PRELOAD", QString::fromStdString(probe_library));
-    const WordList bundled = load_words();
+    WordList bundled;
+    try {
+        bundled = load_words();
+    } catch (const WordListError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     if (bundled.empty()) return 1;
     std::printf("\n| entries in the log | log (MB) | plain start: first question painted (ms) | --due: first due word painted (ms) "
                 "| difference (ms) | ratio | --due's first word |\n|---:|---:|---:|---:|---:|---:|---|\n");

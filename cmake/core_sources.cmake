@@ -7,7 +7,7 @@
 #             rollback record), which hands every answer to its readers
 #   history/  readers of the answers: the daily tally, the recent mistakes; time stamps
 #   memory/   the memory model (FSRS-5), the reader of each word's state, which words are due today
-#   process/  process plumbing: command line, stop signals, process log, modules, the dialog seam
+#   process/  process plumbing: command line, stop signals, process log, modules
 set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.h
@@ -64,8 +64,6 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/instance_channel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/instance_channel.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/modules.cpp

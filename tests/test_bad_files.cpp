@@ -9,6 +9,7 @@
 #include "core/store/rollback_record.h"
 #include "quiz_test_support.h"
 #include "test_support.h"
+#include "ui/open_list.h"
 
 #include <QTest>
 
@@ -159,7 +160,9 @@ void TestBadFiles::wordListInEveryBadForm() {
     const BadFile file(QStringLiteral("words"), form);
 
     StderrCapture err;
-    const WordList words = load_words();
+    const std::optional<WordList> loaded = load_study_words();
+    QCOMPARE(loaded.has_value(), usable);
+    const WordList words = loaded.value_or(WordList{});
     QCOMPARE(words.size(), usable ? std::size_t{1} : std::size_t{0});
     QStringList titles;
     for (const RecordedDialog& d : dialogs->shown) titles << d.kind + " " + d.title;

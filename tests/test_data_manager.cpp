@@ -7,6 +7,7 @@
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
 #include "test_support.h"
+#include "ui/open_list.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,6 +22,16 @@ using namespace kelvarin::testing;
 namespace {
 
 WordRecord record(const char* json_text) { return json::parse(json_text); }
+
+// What load_words() throws, or "" when it loads.
+QString word_list_failure() {
+    try {
+        load_words();
+    } catch (const WordListError& e) {
+        return e.message();
+    }
+    return {};
+}
 
 json::Value read_log() { return json::parse(read_bytes(kResultsFile).toStdString()); }
 
@@ -309,7 +320,7 @@ void TestDataManager::deepestWordRecordStillFitsTheLog() {
     const std::size_t inner = json::MAX_DEPTH - 2;
     const QByteArray nested = QByteArray(static_cast<qsizetype>(inner), '[') + QByteArray(static_cast<qsizetype>(inner), ']');
     write_bytes("premium_words.json", "[{\"word\": \"deep\", \"x\": " + nested + "}]");
-    const WordList words = load_words();
+    const WordList words = load_study_words().value();
     QCOMPARE(words.size(), std::size_t{1});
     QVERIFY(dialogs->shown.isEmpty());
     save_result(words[0], false);
@@ -367,11 +378,15 @@ void TestDataManager::resourcesLieBesideTheExecutableOrInTheWorkingDirectory() {
 void TestDataManager::missingWordListIsReported() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    StderrCapture err;
-    const WordList words = load_words();
-    const QByteArray log = err.text();
-    QVERIFY(words.empty());
     const QString expected = QDir(dir.path()).filePath("premium_words.json") + " が見つかりません。";
+    // The core says why, and shows nothing.
+    QCOMPARE(word_list_failure(), expected);
+    QVERIFY(dialogs->shown.isEmpty());
+    // The windows' side shows it and puts it on the process log.
+    StderrCapture err;
+    const std::optional<WordList> words = load_study_words();
+    const QByteArray log = err.text();
+    QVERIFY(!words);
     QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("エラー"), expected}));
     QCOMPARE(QString::fromUtf8(log), "ERROR:root:" + expected + "\n");
 }
@@ -381,6 +396,9 @@ void TestDataManager::emptyWordListIsSilent() {
     ScopedDialogs dialogs;
     write_bytes("premium_words.json", "[]");
     QVERIFY(load_words().empty());
+    // An empty list, not a list that could not be read.
+    const std::optional<WordList> words = load_study_words();
+    QVERIFY(words && words->empty());
     QVERIFY(dialogs->shown.isEmpty());
 }
 
@@ -400,12 +418,15 @@ void TestDataManager::unusableWordList() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     write_bytes("premium_words.json", content);
+    const QString failure = word_list_failure();
+    QVERIFY(dialogs->shown.isEmpty());
     StderrCapture err;
-    QVERIFY(load_words().empty());
+    QVERIFY(!load_study_words());
     const QByteArray log = err.text();
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
     const QString text = dialogs->shown[0].text;
+    QCOMPARE(text, failure);  // the core's message, word for word
     QVERIFY2(text.startsWith(QDir(dir.path()).filePath("premium_words.json") + " を読み込めませんでした（"), qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
     QVERIFY(log.startsWith("ERROR:root:"));
@@ -415,7 +436,8 @@ void TestDataManager::wordListKeepsOrderAndExtraKeys() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     write_bytes("premium_words.json", R"([{"word": "b", "note": {"x": null}, "rank": 2}, {"word": "a"}, "odd"])");
-    const WordList words = load_words();
+    const WordList words = load_study_words().value();
+    QCOMPARE(words, load_words());
     QCOMPARE(words.size(), std::size_t{3});
     QCOMPARE(field_text(words[0], "word"), QStringLiteral("b"));
     QCOMPARE(words[0].members()[1].first, std::string("note"));

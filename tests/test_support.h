@@ -6,10 +6,10 @@
 #include "core/history/daily_stats.h"
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
-#include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
 #include "core/store/rollback_record.h"
 #include "reference_days.h"
+#include "ui/dialogs.h"
 
 #include <QByteArray>
 #include <QDir>

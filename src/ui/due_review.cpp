@@ -2,7 +2,7 @@
 
 #include "core/history/recent_mistakes.h"
 #include "core/memory/due_words.h"
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 #include "core/store/data_manager.h"
 #include "ui/open_list.h"
 #include "ui/quiz_app.h"
@@ -40,12 +40,12 @@ QuizApp* normal_quiz_on_show() {
 }  // namespace
 
 BaseQuizApp* open_due_review(LocalDay today) {
-    WordList words = load_study_words();
-    if (words.empty()) return nullptr;
-    WordList due = due_words_of(words, today);
+    std::optional<WordList> words = load_study_words();
+    if (!words || words->empty()) return nullptr;
+    WordList due = due_words_of(*words, today);
     if (due.empty()) {
         dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
-        return new QuizApp(new QuizWindow, std::move(words));
+        return new QuizApp(new QuizWindow, std::move(*words));
     }
     return new ReviewApp(new QuizWindow, std::move(due));
 }
@@ -57,9 +57,9 @@ bool switch_to_due_review(LocalDay today) {
     if (!quiz) return false;
     // The list as open_due_review() loads it; one that can no longer be
     // read has been reported by the loading, and the quiz stays.
-    const WordList words = load_study_words();
-    if (words.empty()) return false;
-    WordList due = due_words_of(words, today);
+    const std::optional<WordList> words = load_study_words();
+    if (!words || words->empty()) return false;
+    WordList due = due_words_of(*words, today);
     if (due.empty()) {
         dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
         return false;

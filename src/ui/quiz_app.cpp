@@ -1,6 +1,6 @@
 #include "ui/quiz_app.h"
 
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 #include "core/process/stop_signals.h"
 #include "core/store/data_manager.h"
 #include "ui/open_list.h"
@@ -93,9 +93,9 @@ void QuizApp::save_position_on_stop() {
 }
 
 QuizApp* open_normal_quiz(bool dark_mode) {
-    WordList words = load_study_words();
-    if (words.empty()) return nullptr;
-    auto* quiz = new QuizApp(new QuizWindow, std::move(words));
+    std::optional<WordList> words = load_study_words();
+    if (!words || words->empty()) return nullptr;
+    auto* quiz = new QuizApp(new QuizWindow, std::move(*words));
     if (dark_mode) quiz->toggle_theme();
     return quiz;
 }

@@ -1,6 +1,6 @@
 #include "ui/review_app.h"
 
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 #include "core/process/stop_signals.h"
 #include "core/store/data_manager.h"
 #include "ui/open_list.h"

@@ -2,7 +2,7 @@
 
 #include "chart/chart_module.h"
 #include "core/files/file_io.h"
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 #include "core/process/modules.h"
 #include "core/store/data_manager.h"
 #include "ui/quiz_window.h"

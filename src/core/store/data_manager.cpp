@@ -4,7 +4,6 @@
 #include "core/history/recent_mistakes.h"
 #include "core/history/timestamp.h"
 #include "core/lists/resources.h"
-#include "core/process/dialogs.h"
 #include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "core/store/rollback_record.h"
@@ -65,12 +64,7 @@ QString get_resource_path(const QString& filename) { return QDir(resource_base_d
 WordList load_words() {
     const QString file_name = get_resource_path(WORD_LIST_FILE);
     const std::string path = file_name.toStdString();
-    if (!path_exists(path)) {
-        const QString message = QStringLiteral("%1 が見つかりません。").arg(file_name);
-        qCritical().noquote() << message;
-        dialogs().show_error(QStringLiteral("エラー"), message);
-        return {};
-    }
+    if (!path_exists(path)) throw WordListError(QStringLiteral("%1 が見つかりません。").arg(file_name));
     QString reason;
     try {
         json::Value list = parse_file(path);
@@ -81,10 +75,7 @@ WordList load_words() {
     } catch (const json::ParseError& e) {
         reason = QString::fromUtf8(e.what());
     }
-    const QString message = QStringLiteral("%1 を読み込めませんでした（%2）。").arg(file_name, reason);
-    qCritical().noquote() << message;
-    dialogs().show_error(QStringLiteral("エラー"), message);
-    return {};
+    throw WordListError(QStringLiteral("%1 を読み込めませんでした（%2）。").arg(file_name, reason));
 }
 
 long long load_progress() {

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,17 @@ void create_data_folder();
 // `filename` in the resource base directory.
 QString get_resource_path(const QString& filename);
 
-// The word list in file order. Empty, after an error dialog "エラー", when the
-// file is missing or unusable; empty without a dialog for an empty array.
+// Why the bundled word list cannot be studied. what() is the learner's
+// message, in UTF-8: "<file> が見つかりません。" or
+// "<file> を読み込めませんでした（<reason>）。".
+class WordListError : public std::runtime_error {
+public:
+    explicit WordListError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// The bundled word list in file order; an empty array is an empty list.
+// Throws WordListError when the file is missing or unusable.
 WordList load_words();
 
 // The saved progress index, or 0. A file that is not usable, or an index that
