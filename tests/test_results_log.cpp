@@ -39,6 +39,8 @@ private slots:
     void backgroundScanServesTheFirstMark();
     void appendsKeepTheLogsPermissions();
     void readersGetEveryAnswerOnce();
+    void oddLogFilesAreRefusedAtOnce_data();
+    void oddLogFilesAreRefusedAtOnce();
 };
 
 using namespace kelvarin;
@@ -516,6 +518,31 @@ void TestResultsLog::readersGetEveryAnswerOnce() {
     QCOMPARE(reader.take(), QStringLiteral("S y G"));
     QVERIFY_THROWS_EXCEPTION(FileError, log.scan_for(once));
     QCOMPARE(once.take(), QStringLiteral("S y G"));
+}
+
+void TestResultsLog::oddLogFilesAreRefusedAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO with no writer") << "fifo";
+    QTest::newRow("a device") << "device";
+}
+
+void TestResultsLog::oddLogFilesAreRefusedAtOnce() {
+    QFETCH(QString, kind);
+    ScopedWorkDir dir;
+    if (kind == "fifo") QCOMPARE(::mkfifo(kLog.c_str(), 0600), 0);
+    if (kind == "device") QVERIFY(QFile::link("/dev/zero", kLogQ));
+    // A FIFO would block a plain open for ever, a device would be read for
+    // ever: both return, refused, and nothing is written.
+    ResultsLog log(kLog);
+    try {
+        log.catch_up();
+        QFAIL("the log was read");
+    } catch (const FileError& e) {
+        QVERIFY2(QString::fromStdString(e.reason()).contains("通常のファイルではありません"), e.what());
+    }
+    QVERIFY_THROWS_EXCEPTION(FileError, log.append(entry("new", true)));
+    if (kind == "fifo") QVERIFY(!QFileInfo(kLogQ).isFile() && QFileInfo(kLogQ).exists());
+    else QCOMPARE(QFileInfo(kLogQ).symLinkTarget(), QStringLiteral("/dev/zero"));
 }
 
 QTEST_GUILESS_MAIN(TestResultsLog)
