@@ -29,6 +29,7 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_paths.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/durability.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/folder_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/folder_lock.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.cpp

@@ -1,6 +1,6 @@
-// Review words: the summary of one scan of the results log must pick the
-// same records as the selection over the whole parsed log, whenever the
-// whole log parses; whatever it returns holds distinct words.
+// Review words: the mistakes reader fed by one scan of the results log must
+// pick the same records as the selection over the whole parsed log, whenever
+// the whole log parses; whatever it returns holds distinct words.
 
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"

@@ -1,12 +1,11 @@
 // The results log's owner through random sequences of appends, outside edits
 // (text written over the log, the log cut short, re-laid out, replaced by a
-// fresh copy of the program) and restarts: after every step its review words,
-// daily tally and every word's memory state (kept by the scan and each
-// append) equal those recomputed from scratch from the log parsed as a tree,
-// it says the log is
-// in the layout exactly when it is, a usable log gains exactly the appended
-// entry (laid out as a whole rewrite would), and an unusable one is never
-// changed.
+// fresh copy of the program) and restarts: after every step its readers'
+// review words, daily tally and every word's memory state (fed by the scan
+// and each append) equal those recomputed from scratch from the log parsed
+// as a tree, it says the log is in the layout exactly when it is, a usable
+// log gains exactly the appended entry (laid out as a whole rewrite would),
+// and an unusable one is never changed.
 
 #include "core/files/file_io.h"
 #include "core/history/daily_stats.h"
@@ -114,7 +113,7 @@ void check_memory(const MemoryStates& kept, const json::Value& log) {
 }
 
 // The owner's view of the log against the log read whole as a tree.
-void check_summary(ProgramLog& log, const std::optional<std::string>& bytes) {
+void check_readers(ProgramLog& log, const std::optional<std::string>& bytes) {
     const std::optional<json::Value> tree = bytes ? fuzz::parse_log(*bytes) : std::nullopt;
     const bool usable = tree && tree->is_array();
     WordList review;
@@ -209,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             log->log().start_scan();
             break;
         }
-        check_summary(*log, fuzz::read_bytes(RESULTS_FILE));
+        check_readers(*log, fuzz::read_bytes(RESULTS_FILE));
     }
     return 0;
 }

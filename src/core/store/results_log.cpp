@@ -84,7 +84,7 @@ LogState rewrite_with(const std::string& path, const json::Value& entry, const A
     json::LayoutWriter writer([&file](std::string_view text) { file.write(text); });
     writer.begin_array();
     // Anything wrong with the old log stops the append before the rename, so
-    // a log that cannot be read is never replaced.
+    // a log that cannot be read is never replaced (durability rule 6).
     if (path_exists(path)) {
         od::parser parser;
         try {
@@ -271,7 +271,8 @@ AppendKind ResultsLog::append(const json::Value& entry) {
 
 bool ResultsLog::append_in_place(const json::Value& entry) {
     if (!state_ || state_->unusable || !state_->in_layout || !state_->identity.exists) return false;
-    // Never through a link, and only the very file that was read.
+    // Never through a link, and only the very file that was read (durability
+    // rule 6); a new descriptor for every attempt (rule 8).
     FdGuard log{::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
     if (log.fd < 0) return false;
     struct stat st {};
