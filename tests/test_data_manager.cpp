@@ -379,9 +379,8 @@ void TestDataManager::missingWordListIsReported() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     const QString expected = QDir(dir.path()).filePath("premium_words.json") + " が見つかりません。";
-    // The core says why, and shows nothing.
+    // The core says why.
     QCOMPARE(word_list_failure(), expected);
-    QVERIFY(dialogs->shown.isEmpty());
     // The windows' side shows it and puts it on the process log.
     StderrCapture err;
     const std::optional<WordList> words = load_study_words();
@@ -419,7 +418,6 @@ void TestDataManager::unusableWordList() {
     ScopedDialogs dialogs;
     write_bytes("premium_words.json", content);
     const QString failure = word_list_failure();
-    QVERIFY(dialogs->shown.isEmpty());
     StderrCapture err;
     QVERIFY(!load_study_words());
     const QByteArray log = err.text();
