@@ -58,7 +58,7 @@ void BM_Scan(benchmark::State& state) {
     const auto entries = static_cast<std::size_t>(state.range(0));
     prepare(entries);
     for (auto _ : state) {
-        const ProgramLog program(RESULTS_FILE);
+        ProgramLog program(RESULTS_FILE);
         benchmark::DoNotOptimize(scan_results_log(RESULTS_FILE, program.readers()));
     }
     set_bytes(state, entries);

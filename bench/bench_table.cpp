@@ -122,7 +122,7 @@ Offscreen offscreen(const std::string& probe_library) {
 }  // namespace
 
 int scan_once(const char* path) {
-    const ProgramLog program(path);
+    ProgramLog program(path);
     if (scan_results_log(path, program.readers()).unusable) return 1;
     std::printf("%lld\n", proc_self_value("status", "VmHWM:"));
     return 0;
@@ -149,7 +149,7 @@ int print_table(const std::string& probe_library) {
         for (int r = 0; r < reps; ++r) {
             floor.push_back(time_ms([&] { durable_copy(path); }));
             scan.push_back(time_ms([&] {
-                const ProgramLog program(path);
+                ProgramLog program(path);
                 scan_results_log(path, program.readers());
             }));
         }

@@ -32,9 +32,14 @@ public:
     const MemoryStates& states() const { return states_; }
 
 private:
+    // While a run lasts the worker folds into states_ as this thread fills
+    // the feed's batch: on cache lines of their own, or every answer would
+    // move a line from one core to the other (a few per cent of the scan).
+    static constexpr std::size_t kCacheLine = 64;
+
     std::size_t batch_;
-    MemoryStates states_;
-    std::optional<MemoryFeed> feed_;  // while a run lasts
+    alignas(kCacheLine) MemoryStates states_;
+    alignas(kCacheLine) std::optional<MemoryFeed> feed_;  // while a run lasts
 };
 
 }  // namespace kelvarin
