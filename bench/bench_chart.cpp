@@ -73,7 +73,7 @@ QuizApp* open_painted_quiz() {
     QElapsedTimer shown;
     shown.start();
     while (shown.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    results_log().summary();
+    results_log().state();
     return quiz;
 }
 

@@ -7,7 +7,10 @@
 
 #include "core/files/file_io.h"
 #include "core/json/json_writer.h"
+#include "core/history/mistakes_reader.h"
+#include "core/history/tally_reader.h"
 #include "core/memory/due_words.h"
+#include "core/memory/memory_reader.h"
 #include "core/memory/memory_states.h"
 #include "core/store/data_manager.h"
 #include "core/store/data_paths.h"
@@ -81,8 +84,8 @@ int print_due_table(const std::string& probe_library) {
     QTemporaryDir dir(QDir::currentPath() + "/bench-due-XXXXXX");
     QDir::setCurrent(dir.path());
 
-    // The scan with the memory states against the same scan without them,
-    // alternating.
+    // The scan with the memory states' reader against the same scan with the
+    // chart's and the review's readers alone, alternating.
     std::printf("| entries | scan without memory states (ms) | scan with them (ms) | ratio | CPU without (ms) | CPU with (ms) | "
                 "CPU ratio | words with a state |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -92,16 +95,23 @@ int print_due_table(const std::string& probe_library) {
         const int reps = entries >= 1'000'000 ? 7 : 11;
         std::vector<double> without, with, cpu_without, cpu_with;
         std::size_t words = 0;
-        scan_results_log(path);  // the page cache warm for both
+        const auto scan = [&](bool memory) {
+            DailyTallyReader tally;
+            MistakesReader mistakes;
+            MemoryReader states;
+            scan_results_log(path, memory ? AnswerReaders{&tally, &mistakes, &states} : AnswerReaders{&tally, &mistakes});
+            return states.states().size();
+        };
+        scan(true);  // the page cache warm for both
         // Wall time, and the process's CPU time (the scan's thread and the
         // worker that folds the memory states beside it).
         const auto cpu_ms = [] { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
         for (int r = 0; r < reps; ++r) {
             double cpu = cpu_ms();
-            without.push_back(time_ms([&] { scan_results_log(path, REVIEW_LIMIT, LOG_READ_BLOCK, nullptr, false); }));
+            without.push_back(time_ms([&] { scan(false); }));
             cpu_without.push_back(cpu_ms() - cpu);
             cpu = cpu_ms();
-            with.push_back(time_ms([&] { words = scan_results_log(path).content.memory().size(); }));
+            with.push_back(time_ms([&] { words = scan(true); }));
             cpu_with.push_back(cpu_ms() - cpu);
         }
         std::printf("| %zu | %s | %s | %s | %s | %s | %s | %zu |\n", entries, fmt(median(without)).c_str(),
@@ -135,7 +145,13 @@ int print_due_table(const std::string& probe_library) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("LD_PRELOAD", QString::fromStdString(probe_library));
-    const WordList bundled = load_words();
+    WordList bundled;
+    try {
+        bundled = load_words();
+    } catch (const WordListError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     if (bundled.empty()) return 1;
     std::printf("\n| entries in the log | log (MB) | plain start: first question painted (ms) | --due: first due word painted (ms) "
                 "| difference (ms) | ratio | --due's first word |\n|---:|---:|---:|---:|---:|---:|---|\n");

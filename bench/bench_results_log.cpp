@@ -7,6 +7,7 @@
 #include "core/store/data_manager.h"
 #include "core/process/instance_channel.h"
 #include "core/store/folder_lock.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "floor.h"
 #include "log_generator.h"
@@ -56,7 +57,10 @@ void BM_Floor_DurableCopy(benchmark::State& state) {
 void BM_Scan(benchmark::State& state) {
     const auto entries = static_cast<std::size_t>(state.range(0));
     prepare(entries);
-    for (auto _ : state) benchmark::DoNotOptimize(scan_results_log(RESULTS_FILE));
+    for (auto _ : state) {
+        ProgramLog program(RESULTS_FILE);
+        benchmark::DoNotOptimize(scan_results_log(RESULTS_FILE, program.readers()));
+    }
     set_bytes(state, entries);
 }
 
@@ -65,7 +69,7 @@ void BM_Mark(benchmark::State& state) {
     const auto entries = static_cast<std::size_t>(state.range(0));
     prepare(entries);
     ResultsLog& log = results_log();
-    log.summary();
+    log.state();
     const json::Value entry = bench::make_entry(7);
     for (auto _ : state)
         if (log.append(entry) != AppendKind::InPlace) state.SkipWithError("the mark was not made in place");
@@ -73,14 +77,14 @@ void BM_Mark(benchmark::State& state) {
 
 void BM_ReviewWords(benchmark::State& state) {
     prepare(static_cast<std::size_t>(state.range(0)));
-    results_log().summary();
+    results_log().state();
     for (auto _ : state) benchmark::DoNotOptimize(load_recent_incorrect_words(20));
 }
 
 // The press of "📊 統計を見る": the days and the chart window, shown.
 void BM_OpenChart(benchmark::State& state) {
     prepare(static_cast<std::size_t>(state.range(0)));
-    results_log().summary();
+    results_log().state();
     for (auto _ : state) {
         show_daily_stats();
         QCoreApplication::processEvents();

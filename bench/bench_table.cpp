@@ -12,6 +12,7 @@
 #include "core/json/json_writer.h"
 #include "core/lists/spoken_text.h"
 #include "core/store/data_manager.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "floor.h"
 #include "log_generator.h"
@@ -121,8 +122,8 @@ Offscreen offscreen(const std::string& probe_library) {
 }  // namespace
 
 int scan_once(const char* path) {
-    const LogSummary summary = scan_results_log(path);
-    if (summary.unusable) return 1;
+    ProgramLog program(path);
+    if (scan_results_log(path, program.readers()).unusable) return 1;
     std::printf("%lld\n", proc_self_value("status", "VmHWM:"));
     return 0;
 }
@@ -147,7 +148,10 @@ int print_table(const std::string& probe_library) {
         std::vector<double> floor, scan;
         for (int r = 0; r < reps; ++r) {
             floor.push_back(time_ms([&] { durable_copy(path); }));
-            scan.push_back(time_ms([&] { scan_results_log(path); }));
+            scan.push_back(time_ms([&] {
+                ProgramLog program(path);
+                scan_results_log(path, program.readers());
+            }));
         }
         const long long peak = peak_rss_of({QString::fromStdString(self_path()), QStringLiteral("--scan-once"),
                                             QString::fromStdString(path)});
@@ -155,7 +159,7 @@ int print_table(const std::string& probe_library) {
         // Marks, as the program makes them: the log scanned once, then each
         // answer appended to it.
         ResultsLog& log = results_log();
-        log.summary();
+        log.state();
         std::vector<double> mark;
         long long written = 0, grown = 0;
         bool in_place = true;
@@ -171,7 +175,7 @@ int print_table(const std::string& probe_library) {
         std::vector<double> review, chart_data, chart_window;
         for (int r = 0; r < 11; ++r) {
             review.push_back(time_ms([&] { load_recent_incorrect_words(20); }));
-            chart_data.push_back(time_ms([&] { log.daily_stats(); }));
+            chart_data.push_back(time_ms([&] { daily_stats(); }));
             chart_window.push_back(time_ms([&] {
                 show_daily_stats();
                 QCoreApplication::processEvents();

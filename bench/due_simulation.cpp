@@ -6,6 +6,7 @@
 #include "bench_due.h"
 #include "measure.h"
 
+#include "core/history/recent_mistakes.h"
 #include "core/memory/due_words.h"
 #include "core/memory/memory_states.h"
 #include "core/store/data_manager.h"

@@ -4,11 +4,11 @@
 #   json/     the JSON value, its parser and the log-layout writer
 #   lists/    word records, reading word-list files (JSON, CSV, TSV), the spoken text
 #   store/    the data folders, the list studied, progress, the results log (scan, append,
-#             rollback record)
-#   history/  what the answers say: time stamps, the daily tally, the recent mistakes
-#   memory/   the memory model (FSRS-5), each word's state, which words are due today
+#             rollback record), which hands every answer to its readers
+#   history/  readers of the answers: the daily tally, the recent mistakes; time stamps
+#   memory/   the memory model (FSRS-5), the reader of each word's state, which words are due today
 #   rounds/   the quiz rounds without widgets: normal, review, today's
-#   process/  process plumbing: command line, stop signals, process log, modules, the dialog seam
+#   process/  process plumbing: command line, stop signals, process log, modules
 set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.h
@@ -30,9 +30,12 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_manager.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/data_paths.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/durability.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/folder_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/folder_lock.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_readers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_readers.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_stream.h
@@ -40,11 +43,16 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/results_log.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/rollback_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/rollback_record.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/answer.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/daily_stats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/daily_stats.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/mistakes_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/mistakes_reader.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/recent_mistakes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/recent_mistakes.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/timestamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/tally_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/tally_reader.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/timestamp.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/due_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/due_words.h
@@ -52,6 +60,8 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_feed.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_feed.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_reader.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/normal_round.h
@@ -62,8 +72,6 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/todays_round.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/command_line.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/dialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/instance_channel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/instance_channel.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/modules.cpp

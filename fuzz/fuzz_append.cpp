@@ -7,6 +7,7 @@
 #include "core/json/json.h"
 #include "core/json/json_writer.h"
 #include "core/store/data_manager.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
@@ -52,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     entry.set("word_data", record);
     entry.set("correct", json::Value::boolean(correct));
     entry.set("timestamp", json::Value::string("2026-12-15T09:10:11.000012"));
-    ResultsLog results(RESULTS_FILE, REVIEW_LIMIT, fuzz::READ_BLOCK);
+    ProgramLog results(RESULTS_FILE, fuzz::READ_BLOCK);
     bool saved = false;
     try {
-        results.append(entry);
+        results.log().append(entry);
         saved = true;
     } catch (const FileError& e) {
         require(e.op() == FileError::Op::Read, "a log that cannot be used must fail as a read");
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(!review.empty() && review.front() == record, "the new mistake is not the first review word");
     }
     // A second answer goes in place and leaves what a whole rewrite would.
-    require(results.append(entry) == AppendKind::InPlace, "the second answer was not appended in place");
+    require(results.log().append(entry) == AppendKind::InPlace, "the second answer was not appended in place");
     json::Value twice = *new_log;
     twice.push_back(entry);
     require(fuzz::read_bytes(RESULTS_FILE) == json::to_layout_text(twice), "the append in place differs from a rewrite");

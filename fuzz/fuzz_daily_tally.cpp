@@ -7,6 +7,7 @@
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
 #include "core/store/data_manager.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::optional<std::vector<DayStats>> days;
     try {
-        ResultsLog results(RESULTS_FILE, REVIEW_LIMIT, fuzz::READ_BLOCK);
+        ProgramLog results(RESULTS_FILE, fuzz::READ_BLOCK);
         days = results.daily_stats();
     } catch (const FileError& e) {
         require(e.op() == FileError::Op::Read && !e.reason().empty(), "a refused log must give a read error with a reason");

@@ -1,10 +1,11 @@
-// Review words: the summary of one scan of the results log must pick the
-// same records as the selection over the whole parsed log, whenever the
-// whole log parses; whatever it returns holds distinct words.
+// Review words: the mistakes reader fed by one scan of the results log must
+// pick the same records as the selection over the whole parsed log, whenever
+// the whole log parses; whatever it returns holds distinct words.
 
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
 #include "core/store/data_manager.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::size_t limit : {std::size_t{20}, size % 4 + 1}) {
         WordList streamed;
         try {
-            ResultsLog results(RESULTS_FILE, REVIEW_LIMIT, fuzz::READ_BLOCK);
+            ProgramLog results(RESULTS_FILE, fuzz::READ_BLOCK);
             streamed = results.recent_mistakes(limit);
         } catch (const FileError&) {
         }

@@ -1,12 +1,11 @@
 // The results log's owner through random sequences of appends, outside edits
 // (text written over the log, the log cut short, re-laid out, replaced by a
-// fresh copy of the program) and restarts: after every step its review words,
-// daily tally and every word's memory state (kept by the scan and each
-// append) equal those recomputed from scratch from the log parsed as a tree,
-// it says the log is
-// in the layout exactly when it is, a usable log gains exactly the appended
-// entry (laid out as a whole rewrite would), and an unusable one is never
-// changed.
+// fresh copy of the program) and restarts: after every step its readers'
+// review words, daily tally and every word's memory state (fed by the scan
+// and each append) equal those recomputed from scratch from the log parsed
+// as a tree, it says the log is in the layout exactly when it is, a usable
+// log gains exactly the appended entry (laid out as a whole rewrite would),
+// and an unusable one is never changed.
 
 #include "core/files/file_io.h"
 #include "core/history/daily_stats.h"
@@ -16,6 +15,7 @@
 #include "core/memory/fsrs.h"
 #include "core/memory/memory_states.h"
 #include "core/store/data_manager.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
 #include "fuzz_log.h"
@@ -113,7 +113,7 @@ void check_memory(const MemoryStates& kept, const json::Value& log) {
 }
 
 // The owner's view of the log against the log read whole as a tree.
-void check_summary(ResultsLog& log, const std::optional<std::string>& bytes) {
+void check_readers(ProgramLog& log, const std::optional<std::string>& bytes) {
     const std::optional<json::Value> tree = bytes ? fuzz::parse_log(*bytes) : std::nullopt;
     const bool usable = tree && tree->is_array();
     WordList review;
@@ -124,7 +124,7 @@ void check_summary(ResultsLog& log, const std::optional<std::string>& bytes) {
         review_ok = false;
     }
     if (!bytes) {
-        require(review_ok && review.empty() && !log.exists(), "a missing log is not empty");
+        require(review_ok && review.empty() && !log.log().exists(), "a missing log is not empty");
         return;
     }
     require(review_ok == usable, "review words from a log that is not a JSON array, or none from one that is");
@@ -144,9 +144,9 @@ void check_summary(ResultsLog& log, const std::optional<std::string>& bytes) {
     } catch (const FileError&) {
         require(!expected, "no tally from a log whose entries are all usable");
     }
-    require(log.summary().in_layout == (json::to_layout_text(*tree) == *bytes), "the layout is judged wrongly");
-    require(log.summary().content.entries() == tree->items().size(), "the number of entries differs");
-    check_memory(log.summary().content.memory(), *tree);
+    require(log.log().state().in_layout == (json::to_layout_text(*tree) == *bytes), "the layout is judged wrongly");
+    require(log.log().state().entries == tree->items().size(), "the number of entries differs");
+    check_memory(log.memory_states(), *tree);
 }
 
 }  // namespace
@@ -164,8 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::remove(RESULTS_FILE + ".rollback", ec);
     // A block of 16 bytes to 2 KiB, so members straddle blocks anywhere.
     const std::size_t block = std::size_t{16} << (script.byte() % 8);
-    auto log = std::make_unique<ResultsLog>(RESULTS_FILE, REVIEW_LIMIT, block);
-    log->start_scan();
+    auto log = std::make_unique<ProgramLog>(RESULTS_FILE, block);
+    log->log().start_scan();
     for (int step = 0; step < 24 && !script.done(); ++step) {
         const std::optional<std::string> before = fuzz::read_bytes(RESULTS_FILE);
         switch (script.byte() % 6) {
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::optional<json::Value> tree = before ? fuzz::parse_log(*before) : std::nullopt;
             bool saved = true;
             try {
-                log->append(entry);
+                log->log().append(entry);
             } catch (const FileError&) {
                 saved = false;
             }
@@ -204,11 +204,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         case 5:  // the program starts again
-            log = std::make_unique<ResultsLog>(RESULTS_FILE, REVIEW_LIMIT, block);
-            log->start_scan();
+            log = std::make_unique<ProgramLog>(RESULTS_FILE, block);
+            log->log().start_scan();
             break;
         }
-        check_summary(*log, fuzz::read_bytes(RESULTS_FILE));
+        check_readers(*log, fuzz::read_bytes(RESULTS_FILE));
     }
     return 0;
 }

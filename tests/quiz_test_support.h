@@ -8,6 +8,7 @@
 #include "ui/quiz_app.h"
 #include "ui/quiz_window.h"
 #include "ui/review_app.h"
+#include "dialog_recorder.h"
 
 #include <QApplication>
 #include <QColor>

@@ -11,6 +11,7 @@
 #include "core/store/data_manager.h"
 #include "fake_audio.h"
 #include "quiz_test_support.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
 
 #include <QTest>

@@ -8,7 +8,9 @@
 #include "core/store/data_manager.h"
 #include "core/store/rollback_record.h"
 #include "quiz_test_support.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
+#include "ui/open_list.h"
 
 #include <QTest>
 
@@ -159,7 +161,9 @@ void TestBadFiles::wordListInEveryBadForm() {
     const BadFile file(QStringLiteral("words"), form);
 
     StderrCapture err;
-    const WordList words = load_words();
+    const std::optional<WordList> loaded = load_study_words();
+    QCOMPARE(loaded.has_value(), usable);
+    const WordList words = loaded.value_or(WordList{});
     QCOMPARE(words.size(), usable ? std::size_t{1} : std::size_t{0});
     QStringList titles;
     for (const RecordedDialog& d : dialogs->shown) titles << d.kind + " " + d.title;
@@ -220,7 +224,7 @@ void TestBadFiles::resultsLogInEveryBadForm() {
         // Neither the review nor the chart make anything of it. Asked
         // before unchanged(), which makes an unreadable file readable.
         QVERIFY(load_recent_incorrect_words().empty());
-        QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
+        QVERIFY_THROWS_EXCEPTION(FileError, daily_stats());
         QVERIFY(file.unchanged());
         QVERIFY(leftover_temp_files().isEmpty());
     } else {

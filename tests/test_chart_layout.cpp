@@ -8,6 +8,7 @@
 #include "core/history/daily_stats.h"
 #include "core/process/process_log.h"
 #include "quiz_test_support.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
 #include "ui/stats.h"
 

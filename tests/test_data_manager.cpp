@@ -22,6 +22,16 @@ namespace {
 
 WordRecord record(const char* json_text) { return json::parse(json_text); }
 
+// What load_words() throws, or "" when it loads.
+QString word_list_failure() {
+    try {
+        load_words();
+    } catch (const WordListError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 json::Value read_log() { return json::parse(read_bytes(kResultsFile).toStdString()); }
 
 }  // namespace
@@ -51,10 +61,8 @@ private slots:
     void timestamps();
     void currentTimestampIsLocalMicroseconds();
     void resourcesLieBesideTheExecutableOrInTheWorkingDirectory();
-    void missingWordListIsReported();
-    void emptyWordListIsSilent();
-    void unusableWordList_data();
-    void unusableWordList();
+    void wordListFailuresAreSaid_data();
+    void wordListFailuresAreSaid();
     void wordListKeepsOrderAndExtraKeys();
     void displayTextOfIncompleteRecords_data();
     void displayTextOfIncompleteRecords();
@@ -304,14 +312,12 @@ void TestDataManager::staleTemporaryFilesOfBothFilesGo() {
 
 void TestDataManager::deepestWordRecordStillFitsTheLog() {
     ScopedWorkDir dir;
-    ScopedDialogs dialogs;
     // The deepest list the word list may hold: the array, the record, then arrays.
     const std::size_t inner = json::MAX_DEPTH - 2;
     const QByteArray nested = QByteArray(static_cast<qsizetype>(inner), '[') + QByteArray(static_cast<qsizetype>(inner), ']');
     write_bytes("premium_words.json", "[{\"word\": \"deep\", \"x\": " + nested + "}]");
     const WordList words = load_words();
     QCOMPARE(words.size(), std::size_t{1});
-    QVERIFY(dialogs->shown.isEmpty());
     save_result(words[0], false);
     save_result(words[0], false);  // the log, two levels deeper, is read back
     const WordList review = load_recent_incorrect_words();
@@ -364,56 +370,32 @@ void TestDataManager::resourcesLieBesideTheExecutableOrInTheWorkingDirectory() {
     QCOMPARE(get_resource_path("premium_words.json"), QDir(dir.path()).filePath("premium_words.json"));
 }
 
-void TestDataManager::missingWordListIsReported() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    StderrCapture err;
-    const WordList words = load_words();
-    const QByteArray log = err.text();
-    QVERIFY(words.empty());
-    const QString expected = QDir(dir.path()).filePath("premium_words.json") + " が見つかりません。";
-    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("エラー"), expected}));
-    QCOMPARE(QString::fromUtf8(log), "ERROR:root:" + expected + "\n");
+void TestDataManager::wordListFailuresAreSaid_data() {
+    QTest::addColumn<QByteArray>("content");  // "missing": no file
+    QTest::addColumn<QString>("said");        // after the file's path
+    QTest::newRow("missing") << QByteArray("missing") << " が見つかりません。";
+    QTest::newRow("not json") << QByteArray("apply, achieve") << " を読み込めませんでした（JSON として正しくありません";
+    QTest::newRow("empty array") << QByteArray("[]") << "";
 }
 
-void TestDataManager::emptyWordListIsSilent() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    write_bytes("premium_words.json", "[]");
-    QVERIFY(load_words().empty());
-    QVERIFY(dialogs->shown.isEmpty());
-}
-
-void TestDataManager::unusableWordList_data() {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("not json") << QByteArray("apply, achieve") << "JSON として正しくありません";
-    QTest::newRow("not an array") << QByteArray("{\"word\": \"apply\"}") << "単語の配列ではありません";
-    QTest::newRow("invalid utf-8") << QByteArray("[{\"word\": \"\xff\"}]") << "UTF-8 として正しくありません";
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]") << "バイト順マーク";
-    QTest::newRow("empty file") << QByteArray("") << "中身が空です";
-}
-
-void TestDataManager::unusableWordList() {
+// The core says why a list cannot be read (the windows show it: see
+// test_study_words), and an empty list is a list.
+void TestDataManager::wordListFailuresAreSaid() {
     QFETCH(QByteArray, content);
-    QFETCH(QString, reason);
+    QFETCH(QString, said);
     ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    write_bytes("premium_words.json", content);
-    StderrCapture err;
-    QVERIFY(load_words().empty());
-    const QByteArray log = err.text();
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    const QString text = dialogs->shown[0].text;
-    QVERIFY2(text.startsWith(QDir(dir.path()).filePath("premium_words.json") + " を読み込めませんでした（"), qPrintable(text));
-    QVERIFY2(text.contains(reason), qPrintable(text));
-    QVERIFY(log.startsWith("ERROR:root:"));
+    if (content != "missing") write_bytes("premium_words.json", content);
+    const QString failure = word_list_failure();
+    if (said.isEmpty()) {
+        QCOMPARE(failure, QString());
+        QVERIFY(load_words().empty());
+        return;
+    }
+    QVERIFY2(failure.startsWith(QDir(dir.path()).filePath("premium_words.json") + said), qPrintable(failure));
 }
 
 void TestDataManager::wordListKeepsOrderAndExtraKeys() {
     ScopedWorkDir dir;
-    ScopedDialogs dialogs;
     write_bytes("premium_words.json", R"([{"word": "b", "note": {"x": null}, "rank": 2}, {"word": "a"}, "odd"])");
     const WordList words = load_words();
     QCOMPARE(words.size(), std::size_t{3});
@@ -421,7 +403,6 @@ void TestDataManager::wordListKeepsOrderAndExtraKeys() {
     QCOMPARE(words[0].members()[1].first, std::string("note"));
     QCOMPARE(field_text(words[1], "word"), QStringLiteral("a"));
     QVERIFY(words[2].is_string());  // records are not validated when read
-    QVERIFY(dialogs->shown.isEmpty());
 }
 
 void TestDataManager::displayTextOfIncompleteRecords_data() {

@@ -11,6 +11,7 @@
 #include "core/store/folder_lock.h"
 #include "core/store/results_log.h"
 #include "core/store/study_list.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
 #include "ui/startup.h"
 
@@ -156,7 +157,7 @@ void TestDataSafety::failedFolderSyncFailsTheSave() {
     ScopedWorkDir dir;
     if (save != "first") save_result(word("first"), false);
     if (save == "rewrite") write_bytes(kResultsFile, read_bytes(kResultsFile).replace("\n  ", "\n "));  // out of the layout
-    results_log().summary();  // the owner has read it as it is now
+    results_log().state();  // the owner has read it as it is now
     const QByteArray before = read_bytes(kResultsFile);
     ScopedSyncRecorder recorder(dir.file("Kelvarin"));
     syncs_until_failure = failing;

@@ -4,10 +4,12 @@
 // action and from the command line.
 
 #include "core/json/json_writer.h"
+#include "core/memory/due_words.h"
 #include "core/process/command_line.h"
 #include "core/store/data_manager.h"
 #include "core/store/study_list.h"
 #include "quiz_test_support.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
 #include "ui/due_review.h"
 #include "ui/open_list.h"
@@ -35,15 +37,15 @@ json::Value answer_entry(const WordRecord& record, bool right, int days_ago) {
     return entry;
 }
 
-struct Answer {
+struct PastAnswer {
     WordRecord record;
     bool right;
     int days_ago;
 };
 
-void write_log(const QString& path, const std::vector<Answer>& answers) {
+void write_log(const QString& path, const std::vector<PastAnswer>& answers) {
     json::Value log = json::Value::array();
-    for (const Answer& a : answers) log.push_back(answer_entry(a.record, a.right, a.days_ago));
+    for (const PastAnswer& a : answers) log.push_back(answer_entry(a.record, a.right, a.days_ago));
     write_bytes(path, QByteArray::fromStdString(json::to_layout_text(log)));
 }
 
@@ -183,15 +185,15 @@ void TestDueReview::dueWordsAreDrilledInTheReviewWindow() {
     QCOMPARE(marks_of(read_log(kResultsFile), 5), (QStringList{"w1+", "w4-", "w4+"}));
     QVERIFY(!QFileInfo::exists(kProgressFile));
     // Answered today, nothing is due any more: the appends moved the states.
-    QVERIFY(results_log().due_words(words, today_local_day(), REVIEW_LIMIT).empty());
+    QVERIFY(due_records(memory_states(), words, today_local_day(), REVIEW_LIMIT).empty());
 }
 
 void TestDueReview::nothingDueSaysSoThenTheNormalQuiz_data() {
     QTest::addColumn<QByteArray>("log");  // empty: no log
     const WordList words = make_words(3);
-    const auto layout = [](std::vector<Answer> answers) {
+    const auto layout = [](std::vector<PastAnswer> answers) {
         json::Value log = json::Value::array();
-        for (const Answer& a : answers) log.push_back(answer_entry(a.record, a.right, a.days_ago));
+        for (const PastAnswer& a : answers) log.push_back(answer_entry(a.record, a.right, a.days_ago));
         return QByteArray::fromStdString(json::to_layout_text(log));
     };
     QTest::newRow("no log") << QByteArray();
@@ -240,7 +242,7 @@ void TestDueReview::leavingEarlyReturnsToTheNormalQuiz() {
     QCOMPARE(marks_of(log, 2), QStringList{"w2-"});
     QCOMPARE(log.items()[2].find("timestamp")->text().substr(0, 10), QDate::currentDate().toString(Qt::ISODate).toStdString());
     // Wrong today: w2 comes back tomorrow; w3, never drilled, is still due.
-    QCOMPARE(results_log().due_words(words, today_local_day(), REVIEW_LIMIT), WordList{words[3]});
+    QCOMPARE(due_records(memory_states(), words, today_local_day(), REVIEW_LIMIT), WordList{words[3]});
 }
 
 void TestDueReview::ownListUsesItsOwnLog() {

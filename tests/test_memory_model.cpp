@@ -6,7 +6,10 @@
 #include "core/json/json_writer.h"
 #include "core/memory/due_words.h"
 #include "core/memory/fsrs.h"
+#include "core/memory/memory_reader.h"
 #include "core/memory/memory_states.h"
+#include "core/store/log_entry.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "test_support.h"
 
@@ -114,6 +117,8 @@ private slots:
     void appendsKeepTheStatesCurrent();
     void scanFoldsTheSameInAnyBatches_data();
     void scanFoldsTheSameInAnyBatches();
+    void readerFoldsARunAndAnAppend_data();
+    void readerFoldsARunAndAnAppend();
 };
 
 void TestMemoryModel::formulasByHand_data() {
@@ -273,36 +278,40 @@ void TestMemoryModel::dueSelection() {
     ScopedWorkDir dir;
     write_bytes(QStringLiteral("log.json"), QByteArray::fromStdString(log_of(log)));
     // Through the log's own scan, as the program reads it.
-    const LogSummary summary = scan_results_log("log.json");
-    QVERIFY(!summary.unusable);
-    QCOMPARE(words_of(due_records(summary.content.memory(), list_of(list), kToday, REVIEW_LIMIT)), due);
+    MemoryReader memory;
+    const LogState state = scan_results_log("log.json", {&memory});
+    QVERIFY(!state.unusable);
+    QCOMPARE(words_of(due_records(memory.states(), list_of(list), kToday, REVIEW_LIMIT)), due);
 }
 
 void TestMemoryModel::appendsKeepTheStatesCurrent() {
     ScopedWorkDir dir;
     write_bytes(QStringLiteral("log.json"), QByteArray::fromStdString(log_of("a:+@-3 b:-@-1")));
-    ResultsLog log("log.json");
-    QCOMPARE(words_of(log.due_words(list_of("a b"), kToday, REVIEW_LIMIT)), QStringLiteral("b a"));
-    const WordMemory before = *log.summary().content.memory().find("a");
+    MemoryReader memory;
+    ResultsLog log("log.json", {&memory});
+    QCOMPARE(words_of(due_records(memory_states(log, memory), list_of("a b"), kToday, REVIEW_LIMIT)), QStringLiteral("b a"));
+    const WordMemory before = *memory.states().find("a");
     // a answered right today, appended in place: no longer due, and its state
     // is the one the next answer gives.
     const json::Value entry = json::parse(log_of("a:+@0T10:00:00")).items()[0];
     QCOMPARE(log.append(entry), AppendKind::InPlace);
-    const WordMemory* after = log.summary().content.memory().find("a");
+    const WordMemory* after = memory_states(log, memory).find("a");
     QVERIFY(after);
     QCOMPARE(after->answers, 2);
     QCOMPARE(after->last_day, kToday);
     QCOMPARE(after->state, next_answer(before.state, 3, Grade::Good));
-    QCOMPARE(words_of(log.due_words(list_of("a b"), kToday, REVIEW_LIMIT)), QStringLiteral("b"));
+    QCOMPARE(words_of(due_records(memory_states(log, memory), list_of("a b"), kToday, REVIEW_LIMIT)), QStringLiteral("b"));
     // A fresh scan of the file agrees with the appended states.
-    const LogSummary fresh = scan_results_log("log.json");
-    for (const char* word : {"a", "b"}) QCOMPARE(*fresh.content.memory().find(word), *log.summary().content.memory().find(word));
+    MemoryReader fresh;
+    scan_results_log("log.json", {&fresh});
+    for (const char* word : {"a", "b"}) QCOMPARE(*fresh.states().find(word), *memory_states(log, memory).find(word));
 }
 
 void TestMemoryModel::scanFoldsTheSameInAnyBatches_data() {
     QTest::addColumn<int>("block");
-    // The scan hands its answers to a worker about block / 128 at a time;
-    // a log shorter than a batch is folded by the scan itself.
+    // The memory reader hands a scan's answers to a worker about block / 128
+    // at a time, as the program's reader does; a log shorter than a batch is
+    // folded at the end of the scan.
     QTest::newRow("16-byte blocks: batches of one") << 16;
     QTest::newRow("1 KiB blocks: batches of 8") << 1024;
     QTest::newRow("64 KiB blocks: batches of 512") << 65536;
@@ -333,9 +342,10 @@ void TestMemoryModel::scanFoldsTheSameInAnyBatches() {
         if (const std::optional<LocalDay> day = local_day_of(stamp->text()))
             expected.add(e.find("word_data")->find("word")->text(), e.find("correct")->as_bool(), *day);
     }
-    const LogSummary summary = scan_results_log("log.json", REVIEW_LIMIT, static_cast<std::size_t>(block));
-    QVERIFY(!summary.unusable);
-    const MemoryStates& got = summary.content.memory();
+    MemoryReader memory(std::max<std::size_t>(1, static_cast<std::size_t>(block) / 128));
+    const LogState state = scan_results_log("log.json", {&memory}, static_cast<std::size_t>(block));
+    QVERIFY(!state.unusable);
+    const MemoryStates& got = memory.states();
     QCOMPARE(got.size(), std::size_t{40});
     QCOMPARE(got.size(), expected.size());
     std::vector<std::pair<std::string, WordMemory>> words;
@@ -348,6 +358,47 @@ void TestMemoryModel::scanFoldsTheSameInAnyBatches() {
         answers += m->answers;
     }
     QVERIFY(answers > 2900 && answers < 3000);  // the stamps without a date left out
+}
+
+void TestMemoryModel::readerFoldsARunAndAnAppend_data() {
+    QTest::addColumn<int>("batch");
+    QTest::newRow("a worker beside the run, one answer at a time") << 1;
+    QTest::newRow("a run shorter than a batch") << 8192;
+}
+
+void TestMemoryModel::readerFoldsARunAndAnAppend() {
+    QFETCH(int, batch);
+    // Answers as the results log hands them over: a run (a scan), then one
+    // more outside it (an append).
+    const json::Value log = json::parse(log_of("a:+@-9 b:-@-5 a:-@-4 x:+@none c:+@text b:+@-1"));
+    const json::Value more = json::parse(log_of("a:+@0")).items()[0];
+    MemoryStates expected;
+    for (const json::Value* e : {&log.items()[0], &log.items()[1], &log.items()[2], &log.items()[5], &more}) {
+        const std::optional<LocalDay> day = local_day_of(e->find("timestamp")->text());
+        QVERIFY(day);
+        expected.add(e->find("word_data")->find("word")->text(), e->find("correct")->as_bool(), *day);
+    }
+    MemoryReader reader(static_cast<std::size_t>(batch));
+    reader.start_over();
+    for (const json::Value& e : log.items()) reader.add(Answer{facts_of(e), {}});
+    reader.caught_up();
+    QCOMPARE(reader.states().size(), std::size_t{2});  // a and b: x has no stamp, c's holds no date
+    reader.add(Answer{facts_of(more), {}});
+    for (const char* word : {"a", "b"}) {
+        QVERIFY2(reader.states().find(word), word);
+        QCOMPARE(*reader.states().find(word), *expected.find(word));
+    }
+    QVERIFY(!reader.states().find("x") && !reader.states().find("c"));
+    // A run given up (a scan that failed), then one read whole: only the
+    // last run's answers are left.
+    reader.start_over();
+    for (const json::Value& e : log.items()) reader.add(Answer{facts_of(e), {}});
+    reader.given_up();
+    reader.start_over();
+    reader.add(Answer{facts_of(more), {}});
+    reader.caught_up();
+    QCOMPARE(reader.states().size(), std::size_t{1});
+    QCOMPARE(reader.states().find("a")->answers, 1);
 }
 
 QTEST_GUILESS_MAIN(TestMemoryModel)

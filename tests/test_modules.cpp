@@ -6,6 +6,7 @@
 #include "core/process/modules.h"
 #include "core/store/data_manager.h"
 #include "quiz_test_support.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
 #include "ui/stats.h"
 

@@ -11,6 +11,7 @@
 #include "core/store/data_manager.h"
 #include "core/store/study_list.h"
 #include "quiz_test_support.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
 #include "ui/open_list.h"
 
@@ -449,7 +450,7 @@ void TestOwnList::answersGoToTheListsFolder() {
     QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/own_lists/英単語テスト1.csv"), dir.file("英単語テスト1.csv")));
     QVERIFY(open_study_list(dir.file("英単語テスト1.csv")));
     QCOMPARE(QString::fromStdString(data_folder()), kListFolder);
-    QuizApp* quiz = open_quiz(load_study_words());
+    QuizApp* quiz = open_quiz(load_study_words().value());
     QCOMPARE(quiz->root()->windowTitle(), QStringLiteral("Kelvarin — 英単語テスト1"));
     QCOMPARE(field_text(*quiz->word_data(), "word"), QStringLiteral("suggest"));
     answer(*quiz, false);
@@ -480,7 +481,7 @@ void TestOwnList::reviewAndChartReadTheListsLogOnly() {
     save_result(bundled[1], false);
     write_bytes(dir.file("mine.csv"), "cat,猫\ndog,犬\nsun,太陽\n");
     QVERIFY(open_study_list(dir.file("mine.csv")));
-    const WordList mine = load_study_words();
+    const WordList mine = load_study_words().value();
     QVERIFY(results_log().path() == "Kelvarin/lists/mine/quiz_results.json");
     save_result(mine[2], false);
     save_result(mine[1], true);
@@ -488,14 +489,14 @@ void TestOwnList::reviewAndChartReadTheListsLogOnly() {
     const WordList review = load_recent_incorrect_words(20);
     QCOMPARE(review.size(), std::size_t{1});
     QCOMPARE(review[0], mine[2]);
-    const std::vector<DayStats> days = results_log().daily_stats();
+    const std::vector<DayStats> days = daily_stats();
     QCOMPARE(days.size(), std::size_t{1});
     QCOMPARE(days[0].total, 2LL);
     QCOMPARE(days[0].correct, 1LL);
     // And the bundled list still has its own.
     study_bundled_list();
     QCOMPARE(load_recent_incorrect_words(20).size(), std::size_t{2});
-    QCOMPARE(results_log().daily_stats()[0].correct, 0LL);
+    QCOMPARE(daily_stats()[0].correct, 0LL);
 }
 
 void TestOwnList::returningFromReviewReloadsTheSameList() {
@@ -503,7 +504,7 @@ void TestOwnList::returningFromReviewReloadsTheSameList() {
     ScopedDialogs dialogs;
     write_bytes(dir.file("英単語テスト1.tsv"), "単語\t意味\ncat\t猫\nbad\t\ndog\t犬\n");
     QVERIFY(open_study_list(dir.file("英単語テスト1.tsv")));
-    QuizApp* quiz = open_quiz(load_study_words());
+    QuizApp* quiz = open_quiz(load_study_words().value());
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].text, QStringLiteral("1 行を読み飛ばしました（単語か意味が空です: 3 行目）。"));
     answer(*quiz, false);
@@ -531,7 +532,7 @@ void TestOwnList::bundledFileByPathIsTheBundledList() {
     write_word_list(make_words(2));  // the resource folder is the working directory here
     QVERIFY(open_study_list(dir.file("premium_words.json")));
     QVERIFY(studying_bundled_list());
-    QuizApp* quiz = open_quiz(load_study_words());
+    QuizApp* quiz = open_quiz(load_study_words().value());
     QCOMPARE(quiz->root()->windowTitle(), QStringLiteral("Kelvarin"));
     answer(*quiz, true);
     QVERIFY(QFileInfo::exists("Kelvarin/quiz_results.json"));

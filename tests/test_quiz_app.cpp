@@ -5,6 +5,7 @@
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
 #include "quiz_test_support.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
 #include "ui/app_identity.h"
 #include "ui/startup.h"

@@ -1,7 +1,9 @@
 // Choosing the review words from the results log.
 
+#include "core/history/mistakes_reader.h"
 #include "core/json/json_writer.h"
 #include "core/store/data_manager.h"
+#include "core/store/log_entry.h"
 #include "test_support.h"
 
 #include <QTest>
@@ -51,6 +53,8 @@ private slots:
     void unusableLogGivesNothing_data();
     void unusableLogGivesNothing();
     void missingLogGivesNothingAndMakesTheFolder();
+    void readerKeepsTheNewestWrongAnswersOnly_data();
+    void readerKeepsTheNewestWrongAnswersOnly();
 };
 
 void TestRecentMistakes::selection_data() {
@@ -136,10 +140,8 @@ void TestRecentMistakes::unusableLogGivesNothing_data() {
 void TestRecentMistakes::unusableLogGivesNothing() {
     QFETCH(QByteArray, content);
     ScopedWorkDir dir;
-    ScopedDialogs dialogs;
     write_bytes(kResultsFile, content);
     QVERIFY(load_recent_incorrect_words().empty());
-    QVERIFY(dialogs->shown.isEmpty());
     QCOMPARE(read_bytes(kResultsFile), content);
 }
 
@@ -147,6 +149,35 @@ void TestRecentMistakes::missingLogGivesNothingAndMakesTheFolder() {
     ScopedWorkDir dir;
     QVERIFY(load_recent_incorrect_words().empty());
     QVERIFY(QFileInfo("Kelvarin").isDir());
+}
+
+void TestRecentMistakes::readerKeepsTheNewestWrongAnswersOnly_data() {
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<int>("capacity");
+    QTest::newRow("right answers are passed over") << QStringList{"a-1", "b+", "a+", "c-2"} << 20;
+    QTest::newRow("a newer mistake brings its record") << QStringList{"a-1", "b-1", "a-2"} << 20;
+    QTest::newRow("more words than it keeps") << QStringList{"a-", "b-", "c-", "d-", "b-5"} << 2;
+    QTest::newRow("a word that fell out comes back newer") << QStringList{"a-1", "b-", "c-", "a-2"} << 2;
+}
+
+void TestRecentMistakes::readerKeepsTheNewestWrongAnswersOnly() {
+    QFETCH(QStringList, script);
+    QFETCH(int, capacity);
+    // Answers as the results log hands them over, each with its entry's text.
+    const json::Value log = log_from(script);
+    const auto cap = static_cast<std::size_t>(capacity);
+    MistakesReader reader(cap);
+    reader.start_over();
+    for (const json::Value& e : log.items()) {
+        const std::string text = json::to_layout_text(e);
+        reader.add(Answer{facts_of(e), text});
+    }
+    reader.caught_up();
+    QCOMPARE(reader.capacity(), cap);
+    QCOMPARE(words_of(reader.newest_records(cap)), words_of(extract_unique_incorrect(log, cap)));
+    QCOMPARE(words_of(reader.newest_records(1)), words_of(extract_unique_incorrect(log, std::min<std::size_t>(1, cap))));
+    reader.start_over();
+    QVERIFY(reader.newest_records(cap).empty());
 }
 
 QTEST_GUILESS_MAIN(TestRecentMistakes)

@@ -1,12 +1,14 @@
 // The results log's one owner: appends in place that leave exactly what a
-// whole rewrite would, the fall-back to a rewrite, the rollback record, and a
-// summary that agrees with a plain reading of the log as a tree.
+// whole rewrite would, the fall-back to a rewrite, the rollback record, and
+// readers of its answers that agree with a plain reading of the log as a
+// tree.
 
 #include "core/files/file_io.h"
 #include "core/history/recent_mistakes.h"
 #include "core/json/json_writer.h"
 #include "core/store/data_manager.h"
 #include "core/store/log_entry.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "core/store/rollback_record.h"
 #include "test_support.h"
@@ -30,12 +32,15 @@ private slots:
     void interruptedAppendIsUndone();
     void badRollbackRecordLeavesTheLogAlone_data();
     void badRollbackRecordLeavesTheLogAlone();
-    void summaryAgreesWithTheTree_data();
-    void summaryAgreesWithTheTree();
+    void readersAgreeWithTheTree_data();
+    void readersAgreeWithTheTree();
     void smallReadBlocksReadTheSame();
     void failedInPlaceWriteLeavesTheLogAsItWas();
     void backgroundScanServesTheFirstMark();
     void appendsKeepTheLogsPermissions();
+    void readersGetEveryAnswerOnce();
+    void oddLogFilesAreRefusedAtOnce_data();
+    void oddLogFilesAreRefusedAtOnce();
 };
 
 using namespace kelvarin;
@@ -57,6 +62,28 @@ json::Value entry(const std::string& word, bool correct, const std::string& day 
 json::Value read_tree(const QString& path) { return json::parse(read_bytes(path).toStdString()); }
 
 QByteArray layout(const json::Value& v) { return QByteArray::fromStdString(json::to_layout_text(v)); }
+
+// Writes down what a log tells its reader: "S" when it starts over, the
+// word of each answer ("-" for none), "C" when caught up, "G" when given up.
+class RecordingReader final : public AnswerReader {
+public:
+    void start_over() override { calls.push_back("S"); texts.clear(); }
+    void add(const Answer& answer) override {
+        calls.push_back(answer.facts.word ? std::string(*answer.facts.word) : "-");
+        texts.emplace_back(answer.entry_text);
+    }
+    void caught_up() override { calls.push_back("C"); }
+    void given_up() override { calls.push_back("G"); }
+    // The calls since the last look.
+    QString take() {
+        QStringList out;
+        for (const std::string& c : calls) out << QString::fromStdString(c);
+        calls.clear();
+        return out.join(' ');
+    }
+    std::vector<std::string> calls;
+    std::vector<std::string> texts;  // of the answers since the last start
+};
 
 // The one-pass reader on the text of one whole member, as the scan meets it
 // in the log: followed by the log's next byte and the parser's padding. The
@@ -109,23 +136,24 @@ void TestResultsLog::appendsLeaveWhatARewriteWould() {
         write_bytes(kLogQ, start);
         expected = read_tree(kLogQ);  // a key read twice keeps its last value here too
     }
-    ResultsLog log(kLog);
-    log.summary();  // the scan at start-up
+    ProgramLog log(kLog);
+    log.log().state();  // the scan at start-up
     for (int i = 0; i < kinds.size(); ++i) {
         const json::Value e = entry("w" + std::to_string(i), i % 2 == 0, "2026-12-0" + std::to_string(i + 1));
-        const AppendKind kind = log.append(e);
+        const AppendKind kind = log.log().append(e);
         expected.push_back(e);
         QCOMPARE(kind == AppendKind::InPlace ? 'I' : 'R', kinds[i].toLatin1());
         // Byte for byte what a whole rewrite of the content leaves.
         QCOMPARE(read_bytes(kLogQ), layout(expected));
         QVERIFY(!QFileInfo::exists(kRecordQ));
     }
-    // The summary kept up by the appends is the one a fresh scan finds.
-    const LogSummary fresh = scan_results_log(kLog);
+    // What the appends handed the readers is what a fresh scan hands them.
+    DailyTallyReader fresh_tally;
+    const LogState fresh = scan_results_log(kLog, {&fresh_tally});
     QVERIFY(fresh.in_layout);
-    QCOMPARE(log.summary().content.entries(), fresh.content.entries());
-    if (fresh.content.tally_problem()) QVERIFY_THROWS_EXCEPTION(FileError, log.daily_stats());
-    else QCOMPARE(day_lines(log.daily_stats()), day_lines(fresh.content.tally().days()));
+    QCOMPARE(log.log().state().entries, fresh.entries);
+    if (fresh_tally.problem()) QVERIFY_THROWS_EXCEPTION(FileError, log.daily_stats());
+    else QCOMPARE(day_lines(log.daily_stats()), day_lines(fresh_tally.tally().days()));
     QCOMPARE(log.recent_mistakes(20), extract_unique_incorrect(expected, 20));
 }
 
@@ -134,14 +162,14 @@ void TestResultsLog::changesBehindItsBackAreRewritten() {
     json::Value content = json::Value::array();
     content.push_back(entry("apply", false));
     write_bytes(kLogQ, layout(content));
-    ResultsLog log(kLog);
+    ProgramLog log(kLog);
     QCOMPARE(log.recent_mistakes(20).size(), std::size_t{1});
 
     // Another copy of the program (or the learner) adds an entry.
     content.push_back(entry("achieve", false));
     write_bytes(kLogQ, layout(content));
     const json::Value mine = entry("mine", true);
-    QCOMPARE(log.append(mine), AppendKind::Rewrite);
+    QCOMPARE(log.log().append(mine), AppendKind::Rewrite);
     content.push_back(mine);
     QCOMPARE(read_bytes(kLogQ), layout(content));
     QCOMPARE(log.recent_mistakes(20)[0].find("word")->text(), std::string("achieve"));
@@ -152,12 +180,12 @@ void TestResultsLog::changesBehindItsBackAreRewritten() {
     write_bytes("synced/log.json", layout(content));
     QFile::remove(kLogQ);
     QVERIFY(QFile::link("synced/log.json", kLogQ));
-    QCOMPARE(log.append(mine), AppendKind::Rewrite);
+    QCOMPARE(log.log().append(mine), AppendKind::Rewrite);
     content.push_back(mine);
     QVERIFY(QFileInfo(kLogQ).isSymLink());
     QCOMPARE(read_bytes("synced/log.json"), layout(content));
     QCOMPARE(QDir("synced").entryList(QDir::Files), QStringList{"log.json"});  // no temporary file left there
-    QCOMPARE(log.append(mine), AppendKind::Rewrite);  // and again: still never in place through the link
+    QCOMPARE(log.log().append(mine), AppendKind::Rewrite);  // and again: still never in place through the link
     content.push_back(mine);
     QVERIFY(QFileInfo(kLogQ).isSymLink());
     QCOMPARE(read_bytes(kLogQ), layout(content));
@@ -165,7 +193,7 @@ void TestResultsLog::changesBehindItsBackAreRewritten() {
     // Replaced by a folder: the mark fails and nothing is written.
     QFile::remove(kLogQ);
     QVERIFY(QDir().mkdir(kLogQ));
-    QVERIFY_THROWS_EXCEPTION(FileError, log.append(mine));
+    QVERIFY_THROWS_EXCEPTION(FileError, log.log().append(mine));
     QVERIFY(QFileInfo(kLogQ).isDir());
     QVERIFY_THROWS_EXCEPTION(FileError, log.daily_stats());
 }
@@ -208,7 +236,7 @@ void TestResultsLog::interruptedAppendIsUndone() {
 
     // Whoever opens the log next puts it back first: here the start-up scan.
     ResultsLog log(kLog);
-    QCOMPARE(log.summary().content.entries(), std::size_t{1});
+    QCOMPARE(log.state().entries, std::size_t{1});
     QCOMPARE(read_bytes(kLogQ), old);
     QVERIFY(!QFileInfo::exists(kRecordQ));
     QCOMPARE(log.append(entry("next", true)), AppendKind::InPlace);
@@ -237,7 +265,6 @@ void TestResultsLog::badRollbackRecordLeavesTheLogAlone() {
     QFETCH(QString, fault);
     QFETCH(bool, torn);
     ScopedWorkDir dir;
-    ScopedDialogs dialogs;
     json::Value content = json::Value::array();
     content.push_back(entry("apply", false));
     QByteArray old = layout(content);
@@ -269,12 +296,11 @@ void TestResultsLog::badRollbackRecordLeavesTheLogAlone() {
         const QStringList aside = QDir().entryList({"quiz_results.json.rollback.stale-*"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(read_bytes(aside[0]), text);
-        QVERIFY(dialogs->shown.isEmpty());
         return;
     }
-    ResultsLog log(kLog);
+    ProgramLog log(kLog);
     try {
-        log.append(entry("new", true));
+        log.log().append(entry("new", true));
         QFAIL("the append went through");
     } catch (const FileError& e) {
         QCOMPARE(QString::fromStdString(e.path()), kRecordQ);
@@ -293,7 +319,7 @@ void TestResultsLog::badRollbackRecordLeavesTheLogAlone() {
     QVERIFY(load_recent_incorrect_words().empty());
 }
 
-void TestResultsLog::summaryAgreesWithTheTree_data() {
+void TestResultsLog::readersAgreeWithTheTree_data() {
     QTest::addColumn<QByteArray>("log");
     const auto laid_out = [](std::initializer_list<json::Value> entries) {
         json::Value log = json::Value::array();
@@ -337,18 +363,18 @@ void TestResultsLog::summaryAgreesWithTheTree_data() {
     QTest::newRow("more words than a review holds") << layout(many);
 }
 
-void TestResultsLog::summaryAgreesWithTheTree() {
+void TestResultsLog::readersAgreeWithTheTree() {
     QFETCH(QByteArray, log);
     ScopedWorkDir dir;
     write_bytes(kLogQ, log);
     const json::Value tree = read_tree(kLogQ);
-    ResultsLog results(kLog);
+    ProgramLog results(kLog);
     QCOMPARE(results.recent_mistakes(20), extract_unique_incorrect(tree, 20));
     QCOMPARE(results.recent_mistakes(3), extract_unique_incorrect(tree, 3));
     QCOMPARE(results.recent_mistakes(50), extract_unique_incorrect(tree, 50));
     if (const auto days = reference_days(tree)) QCOMPARE(day_lines(results.daily_stats()), day_lines(*days));
     else QVERIFY_THROWS_EXCEPTION(FileError, results.daily_stats());
-    QCOMPARE(results.summary().in_layout, layout(tree) == log);
+    QCOMPARE(results.log().state().in_layout, layout(tree) == log);
     // The one-pass reading of each entry, laid out, agrees with the tree; it
     // leaves to the parser only a time stamp or word that needs unescaping.
     const auto escaped = [](std::optional<std::string_view> s) {
@@ -375,17 +401,21 @@ void TestResultsLog::smallReadBlocksReadTheSame() {
                                 i % 10 == 0 ? R"("score": 0.25, "tags": ["a", "b"], "none": null, )" : ""));
     write_bytes(kLogQ, layout(content));
     QVERIFY2(QFileInfo(kLogQ).size() > 3'000'000, qPrintable(QString::number(QFileInfo(kLogQ).size())));
-    const LogSummary whole = scan_results_log(kLog);
+    DailyTallyReader whole_tally;
+    MistakesReader whole_mistakes;
+    const LogState whole = scan_results_log(kLog, {&whole_tally, &whole_mistakes});
     QVERIFY(!whole.unusable);
     QVERIFY(whole.in_layout);
-    QCOMPARE(whole.content.entries(), content.items().size());
+    QCOMPARE(whole.entries, content.items().size());
     for (std::size_t block : {std::size_t{64}, std::size_t{4096}, std::size_t{100'003}}) {
-        const LogSummary small = scan_results_log(kLog, 20, block);
+        DailyTallyReader tally;
+        MistakesReader mistakes;
+        const LogState small = scan_results_log(kLog, {&tally, &mistakes}, block);
         QVERIFY(!small.unusable);
         QCOMPARE(small.in_layout, true);
-        QCOMPARE(small.content.entries(), whole.content.entries());
-        QCOMPARE(day_lines(small.content.tally().days()), day_lines(whole.content.tally().days()));
-        QCOMPARE(small.content.mistakes().newest(20), whole.content.mistakes().newest(20));
+        QCOMPARE(small.entries, whole.entries);
+        QCOMPARE(day_lines(tally.tally().days()), day_lines(whole_tally.tally().days()));
+        QCOMPARE(mistakes.newest_records(20), whole_mistakes.newest_records(20));
     }
 }
 
@@ -396,7 +426,7 @@ void TestResultsLog::failedInPlaceWriteLeavesTheLogAsItWas() {
     write_bytes(kLogQ, layout(content));
     const QByteArray before = read_bytes(kLogQ);
     ResultsLog log(kLog);
-    log.summary();
+    log.state();
     // No room for the entry: writing past the limit fails (EFBIG).
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
@@ -424,10 +454,10 @@ void TestResultsLog::backgroundScanServesTheFirstMark() {
     json::Value content = json::Value::array();
     for (int i = 0; i < 2000; ++i) content.push_back(entry("w" + std::to_string(i % 40), i % 2 == 0));
     write_bytes(kLogQ, layout(content));
-    ResultsLog log(kLog);
-    log.start_scan();
+    ProgramLog log(kLog);
+    log.log().start_scan();
     // A mark that comes while the scan runs waits for it, then goes in place.
-    QCOMPARE(log.append(entry("first", false)), AppendKind::InPlace);
+    QCOMPARE(log.log().append(entry("first", false)), AppendKind::InPlace);
     content.push_back(entry("first", false));
     QCOMPARE(log.recent_mistakes(20), extract_unique_incorrect(read_tree(kLogQ), 20));
     QCOMPARE(log.recent_mistakes(20).front().find("word")->text(), std::string("first"));
@@ -439,12 +469,78 @@ void TestResultsLog::appendsKeepTheLogsPermissions() {
     write_bytes(kLogQ, R"([{"word_data": {"word": "a"}, "correct": false, "timestamp": "2026-12-01"}])");
     QCOMPARE(::chmod(kLog.c_str(), 0640), 0);
     ResultsLog log(kLog);
-    log.summary();
+    log.state();
     QCOMPARE(log.append(entry("b", true)), AppendKind::Rewrite);
     QCOMPARE(log.append(entry("c", true)), AppendKind::InPlace);
     struct stat st {};
     QCOMPARE(::stat(kLog.c_str(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t{0640});
+}
+
+void TestResultsLog::readersGetEveryAnswerOnce() {
+    ScopedWorkDir dir;
+    json::Value content = json::Value::array();
+    content.push_back(entry("a", false));
+    content.push_back(entry("b", true));
+    write_bytes(kLogQ, layout(content));
+    RecordingReader reader;
+    ResultsLog log(kLog, {&reader});
+    log.state();
+    QCOMPARE(reader.take(), QStringLiteral("S a b C"));
+    QCOMPARE(log.append(entry("c", false)), AppendKind::InPlace);
+    QCOMPARE(reader.take(), QStringLiteral("c"));
+    log.catch_up();  // nothing changed: nothing read again
+    QCOMPARE(reader.take(), QString());
+    // Each answer's text is the entry as a fresh scan finds it in the file.
+    RecordingReader fresh;
+    scan_results_log(kLog, {&fresh});
+    QCOMPARE(reader.texts, fresh.texts);
+
+    // Changed behind its back: read again from the start.
+    content.push_back(entry("d", true));
+    write_bytes(kLogQ, layout(content));
+    log.catch_up();
+    QCOMPARE(reader.take(), QStringLiteral("S a b d C"));
+    // Not in the layout: the append rewrites the file, and the readers read it again.
+    write_bytes(kLogQ, R"([{"word_data": {"word": "x"}, "correct": false, "timestamp": "2026-12-01"}, 1])");
+    QCOMPARE(log.append(entry("e", true)), AppendKind::Rewrite);
+    QCOMPARE(reader.take(), QStringLiteral("S x - e C"));
+    // A reader of its own for one scan: the registered one is not told.
+    RecordingReader once;
+    log.scan_for(once);
+    QCOMPARE(once.take(), QStringLiteral("S x - e C"));
+    QCOMPARE(reader.take(), QString());
+    // A log that cannot be read: the readers give up and nobody asks them.
+    write_bytes(kLogQ, R"([{"word_data": {"word": "y"}, "correct": true, "timestamp": "2026-12-01"}, tru])");
+    QVERIFY_THROWS_EXCEPTION(FileError, log.catch_up());
+    QCOMPARE(reader.take(), QStringLiteral("S y G"));
+    QVERIFY_THROWS_EXCEPTION(FileError, log.scan_for(once));
+    QCOMPARE(once.take(), QStringLiteral("S y G"));
+}
+
+void TestResultsLog::oddLogFilesAreRefusedAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO with no writer") << "fifo";
+    QTest::newRow("a device") << "device";
+}
+
+void TestResultsLog::oddLogFilesAreRefusedAtOnce() {
+    QFETCH(QString, kind);
+    ScopedWorkDir dir;
+    if (kind == "fifo") QCOMPARE(::mkfifo(kLog.c_str(), 0600), 0);
+    if (kind == "device") QVERIFY(QFile::link("/dev/zero", kLogQ));
+    // A FIFO would block a plain open for ever, a device would be read for
+    // ever: both return, refused, and nothing is written.
+    ResultsLog log(kLog);
+    try {
+        log.catch_up();
+        QFAIL("the log was read");
+    } catch (const FileError& e) {
+        QVERIFY2(QString::fromStdString(e.reason()).contains("通常のファイルではありません"), e.what());
+    }
+    QVERIFY_THROWS_EXCEPTION(FileError, log.append(entry("new", true)));
+    if (kind == "fifo") QVERIFY(!QFileInfo(kLogQ).isFile() && QFileInfo(kLogQ).exists());
+    else QCOMPARE(QFileInfo(kLogQ).symLinkTarget(), QStringLiteral("/dev/zero"));
 }
 
 QTEST_GUILESS_MAIN(TestResultsLog)

@@ -4,6 +4,7 @@
 #include "core/store/data_manager.h"
 #include "ui/quiz_navigator.h"
 #include "quiz_test_support.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
 
 #include <QTest>

@@ -3,9 +3,12 @@
 #include "colors/x11_colors.h"
 #include "core/files/file_io.h"
 #include "core/history/daily_stats.h"
+#include "core/history/tally_reader.h"
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
+#include "core/store/log_entry.h"
 #include "quiz_test_support.h"
+#include "dialog_recorder.h"
 #include "test_support.h"
 #include "ui/stats.h"
 
@@ -107,6 +110,8 @@ private slots:
     void rateRounding();
     void tally_data();
     void tally();
+    void tallyReaderNamesTheFirstProblem_data();
+    void tallyReaderNamesTheFirstProblem();
     void unusableLogsGiveNoTally_data();
     void unusableLogsGiveNoTally();
     void noLogShowsTheDialogAndNoChart();
@@ -168,7 +173,44 @@ void TestStats::tally() {
     QFETCH(QStringList, days);
     ScopedWorkDir dir;
     write_bytes(kResultsFile, log);
-    QCOMPARE(day_lines(results_log().daily_stats()), days);
+    QCOMPARE(day_lines(daily_stats()), days);
+}
+
+void TestStats::tallyReaderNamesTheFirstProblem_data() {
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<QString>("problem");   // empty for none
+    QTest::addColumn<QStringList>("days");  // "date total correct", when there is no problem
+    QTest::newRow("all usable") << QByteArray(R"([{"timestamp": "2026-12-01T1", "correct": true}, {"timestamp": "2026-12-01T2", "correct": 0}])")
+                                << QString() << QStringList{"2026-12-01 2 1"};
+    QTest::newRow("not an object") << QByteArray(R"([{"timestamp": "2026-12-01", "correct": true}, 3])")
+                                   << QStringLiteral("解答の記録ではない項目があります") << QStringList{};
+    QTest::newRow("no time stamp") << QByteArray(R"([{"correct": true}])") << QStringLiteral("時刻のない記録があります")
+                                   << QStringList{};
+    QTest::newRow("time stamp not text") << QByteArray(R"([{"timestamp": null, "correct": true}])")
+                                         << QStringLiteral("時刻が文字列ではない記録があります") << QStringList{};
+    QTest::newRow("no verdict") << QByteArray(R"([{"timestamp": "2026-12-01"}])") << QStringLiteral("正誤のない記録があります")
+                                << QStringList{};
+    QTest::newRow("the first problem is the one named")
+        << QByteArray(R"([{"timestamp": "2026-12-01"}, "x", {"correct": true}])") << QStringLiteral("正誤のない記録があります")
+        << QStringList{};
+}
+
+void TestStats::tallyReaderNamesTheFirstProblem() {
+    QFETCH(QByteArray, entries);
+    QFETCH(QString, problem);
+    QFETCH(QStringList, days);
+    // Answers as the results log hands them over, without a log.
+    const json::Value tree = json::parse(entries.toStdString());
+    DailyTallyReader reader;
+    reader.start_over();
+    for (const json::Value& e : tree.items()) reader.add(Answer{facts_of(e), {}});
+    reader.caught_up();
+    QCOMPARE(QString::fromStdString(reader.problem().value_or("")), problem);
+    if (problem.isEmpty()) QCOMPARE(day_lines(reader.tally().days()), days);
+    // Started over, it forgets both the problem and the days.
+    reader.start_over();
+    QVERIFY(!reader.problem());
+    QVERIFY(reader.tally().days().empty());
 }
 
 void TestStats::unusableLogsGiveNoTally_data() {
@@ -191,7 +233,7 @@ void TestStats::unusableLogsGiveNoTally() {
     QFETCH(QByteArray, log);
     ScopedWorkDir dir;
     write_bytes(kResultsFile, log);
-    QVERIFY_THROWS_EXCEPTION(FileError, results_log().daily_stats());
+    QVERIFY_THROWS_EXCEPTION(FileError, daily_stats());
 }
 
 void TestStats::noLogShowsTheDialogAndNoChart() {

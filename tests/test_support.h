@@ -1,12 +1,12 @@
 #pragma once
-// Shared helpers of the tests: the data files' paths, a temporary working
-// directory per test, a dialog recorder that never blocks, file helpers, the
-// results log read back plainly, and a standard-error capture.
+// Shared helpers of the tests, the core's as much as the windows': the data
+// files' paths, a temporary working directory per test, file helpers, the
+// results log read back plainly, and a standard-error capture. The dialog
+// recorder, which needs the windows' side, is in dialog_recorder.h.
 
 #include "core/history/daily_stats.h"
 #include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
-#include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
 #include "core/store/rollback_record.h"
 #include "reference_readers.h"
@@ -37,50 +37,6 @@ inline const QString kResultsFile = QString::fromStdString(RESULTS_FILE);
 inline const QString kProgressFile = QString::fromStdString(PROGRESS_FILE);
 inline const QString kResultsRollbackFile = QString::fromStdString(rollback_path(RESULTS_FILE));
 
-struct RecordedDialog {
-    QString kind;  // "info", "error" or "question"
-    QString title;
-    QString text;
-    bool operator==(const RecordedDialog&) const = default;
-};
-
-// How QCOMPARE prints a dialog.
-inline char* toString(const RecordedDialog& d) {
-    return qstrdup(QStringLiteral("%1 「%2」: %3").arg(d.kind, d.title, d.text).toUtf8().constData());
-}
-
-// Records dialogs instead of showing them; optionally runs a callback while
-// "open", to look at the window under a dialog.
-class DialogRecorder : public Dialogs {
-public:
-    void show_info(const QString& title, const QString& text) override { add({"info", title, text}); }
-    void show_error(const QString& title, const QString& text) override { add({"error", title, text}); }
-    bool ask_after_error(const QString& title, const QString& text, const QString&, const QString&) override {
-        add({"question", title, text});
-        return go_on;
-    }
-
-    QList<RecordedDialog> shown;
-    std::function<void(const RecordedDialog&)> while_open;
-    bool go_on = false;  // the answer to every question
-
-private:
-    void add(RecordedDialog d) {
-        shown.append(d);
-        if (while_open) while_open(d);
-    }
-};
-
-// The one dialog that was shown; when there were none or several, a dialog
-// of kind "N dialogs" listing their titles, so a QCOMPARE against the
-// expected dialog says what happened.
-inline RecordedDialog only_dialog(const DialogRecorder& recorder) {
-    if (recorder.shown.size() == 1) return recorder.shown.front();
-    QStringList titles;
-    for (const RecordedDialog& d : recorder.shown) titles << d.title;
-    return {QStringLiteral("%1 dialogs").arg(recorder.shown.size()), titles.join(QStringLiteral(", ")), {}};
-}
-
 // Puts a stand-in for one of the program's replaceable services (dialogs,
 // speech engine, audio player) in place for the lifetime of the object, and
 // the previous one back after.
@@ -101,12 +57,6 @@ private:
     Installer install_;
     StandIn* stand_in_;
     std::unique_ptr<Service> previous_;
-};
-
-// A DialogRecorder in place of the dialogs.
-class ScopedDialogs : public ScopedService<Dialogs, DialogRecorder> {
-public:
-    ScopedDialogs() : ScopedService(install_dialogs) {}
 };
 
 // Makes a fresh temporary directory the working directory, and goes back after.

@@ -1,7 +1,7 @@
 #include "ui/base_quiz_app.h"
 
 #include "audio/audio_player.h"
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 #include "core/store/data_manager.h"
 #include "ui/quiz_keys.h"
 #include "ui/quiz_navigator.h"

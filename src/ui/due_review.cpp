@@ -1,8 +1,8 @@
 #include "ui/due_review.h"
 
-#include "core/process/dialogs.h"
 #include "core/rounds/todays_round.h"
 #include "core/store/data_manager.h"
+#include "ui/dialogs.h"
 #include "ui/open_list.h"
 #include "ui/quiz_app.h"
 #include "ui/quiz_navigator.h"
@@ -17,23 +17,25 @@ namespace {
 
 // Today's round over `words`, or nothing when none is due.
 std::optional<ReviewRound> round_of(const WordList& words, LocalDay today) {
-    // Waits for the scan that start-up began.
-    const LogSummary& log = results_log().summary();
-    // A log that cannot be read has nothing due; the first mark says what
-    // is wrong with it, as in the normal quiz.
-    if (log.unusable) return std::nullopt;
-    return todays_round(log.content.memory(), words, today);
+    try {
+        // Waits for the scan that start-up began.
+        return todays_round(memory_states(), words, today);
+    } catch (const FileError&) {
+        // A log that cannot be read has nothing due; the first mark says
+        // what is wrong with it, as in the normal quiz.
+        return std::nullopt;
+    }
 }
 
 }  // namespace
 
 BaseQuizApp* open_due_review(LocalDay today) {
-    WordList words = load_study_words();
-    if (words.empty()) return nullptr;
-    std::optional<ReviewRound> round = round_of(words, today);
+    std::optional<WordList> words = load_study_words();
+    if (!words || words->empty()) return nullptr;
+    std::optional<ReviewRound> round = round_of(*words, today);
     if (!round) {
         dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
-        return new QuizApp(new QuizWindow, std::move(words));
+        return new QuizApp(new QuizWindow, std::move(*words));
     }
     return quiz_navigator().open_review(std::move(*round), false);
 }
@@ -45,9 +47,9 @@ bool switch_to_due_review(LocalDay today) {
     if (!quiz) return false;
     // The list as open_due_review() loads it; one that can no longer be
     // read has been reported by the loading, and the quiz stays.
-    const WordList words = load_study_words();
-    if (words.empty()) return false;
-    std::optional<ReviewRound> round = round_of(words, today);
+    const std::optional<WordList> words = load_study_words();
+    if (!words || words->empty()) return false;
+    std::optional<ReviewRound> round = round_of(*words, today);
     if (!round) {
         dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
         return false;

@@ -2,7 +2,7 @@
 // The program's dialogs: application-modal message boxes without a parent,
 // so a dialog can never outlive the window it was shown over.
 
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace kelvarin {
 

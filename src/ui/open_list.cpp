@@ -1,9 +1,9 @@
 #include "ui/open_list.h"
 
 #include "core/lists/word_list_file.h"
-#include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
 #include "core/store/study_list.h"
+#include "ui/dialogs.h"
 #include "ui/store_messages.h"
 
 #include <QDebug>
@@ -62,14 +62,22 @@ bool open_study_list(const QString& path) {
     return true;
 }
 
-WordList load_study_words() {
-    if (studying_bundled_list()) return load_words();
+std::optional<WordList> load_study_words() {
+    if (studying_bundled_list()) {
+        try {
+            return load_words();
+        } catch (const WordListError& e) {
+            qCritical().noquote() << e.message();
+            dialogs().show_error(QStringLiteral("エラー"), e.message());
+            return std::nullopt;
+        }
+    }
     if (std::optional<ParsedList> first = take_first_load()) return with_notice(std::move(*first));
     try {
         return with_notice(read_word_list_file(study_list_file()));
     } catch (const ListError& e) {
         show_list_error(study_list_file(), QString::fromUtf8(e.what()));
-        return {};
+        return std::nullopt;
     }
 }
 

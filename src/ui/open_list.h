@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kelvarin {
 
 // Start-up with a file: reads the list at `path`, finds its data folder and
@@ -17,8 +19,9 @@ bool open_study_list(const QString& path);
 // The list being studied, as a quiz window opens on it: the bundled list
 // through load_words(); another list read afresh (the first time, what
 // start-up read), with a notice of the rows it skipped whenever that notice
-// changes. Empty after an error dialog.
-WordList load_study_words();
+// changes. Nothing, after an error dialog "エラー" (also on the process log),
+// when it cannot be read; an empty list is empty, without a word.
+std::optional<WordList> load_study_words();
 
 // `base` for the bundled list; "base — <data folder name>" for another.
 QString window_title(const QString& base);

@@ -1,7 +1,7 @@
 #include "ui/quiz_app.h"
 
-#include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
+#include "ui/dialogs.h"
 #include "ui/open_list.h"
 #include "ui/quiz_navigator.h"
 #include "ui/review_app.h"

@@ -28,9 +28,9 @@ QWidget* QuizNavigator::window_on_show() const {
 void QuizNavigator::adopt(BaseQuizApp* quiz) { on_show_ = quiz; }
 
 QuizApp* QuizNavigator::open_normal_quiz(bool dark) {
-    WordList words = load_study_words();
-    if (words.empty()) return nullptr;
-    auto* quiz = new QuizApp(new QuizWindow, std::move(words));
+    std::optional<WordList> words = load_study_words();
+    if (!words || words->empty()) return nullptr;
+    auto* quiz = new QuizApp(new QuizWindow, std::move(*words));
     if (dark) quiz->toggle_theme();
     return quiz;
 }

@@ -1,8 +1,8 @@
 #include "ui/review_app.h"
 
 #include "core/history/recent_mistakes.h"
-#include "core/process/dialogs.h"
 #include "core/store/data_manager.h"
+#include "ui/dialogs.h"
 #include "ui/open_list.h"
 #include "ui/quiz_navigator.h"
 

@@ -2,7 +2,7 @@
 
 #include "audio/audio_player.h"
 #include "core/lists/spoken_text.h"
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <climits>
 

@@ -2,7 +2,7 @@
 
 #include "audio/audio_player.h"
 #include "core/files/file_io.h"
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 #include "core/process/instance_channel.h"
 #include "core/process/stop_signals.h"
 #include "core/store/folder_lock.h"

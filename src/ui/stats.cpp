@@ -2,7 +2,7 @@
 
 #include "chart/chart_module.h"
 #include "core/files/file_io.h"
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 #include "core/process/modules.h"
 #include "core/store/data_manager.h"
 #include "ui/quiz_navigator.h"
@@ -71,7 +71,7 @@ void show_daily_stats() {
             dialogs().show_info(QStringLiteral("統計"), QStringLiteral("まだ記録がありません。"));
             return;
         }
-        days = results_log().daily_stats();
+        days = daily_stats();
     } catch (const FileError& e) {
         dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("結果ファイル")) +
                                                          QStringLiteral("\n統計を表示できません。"));

@@ -88,7 +88,8 @@ std::string parent_dir(const std::string& path) {
 
 PaddedBytes read_file(const std::string& path, std::size_t padding, std::uint64_t max_size) {
     // Opened without blocking, so a FIFO without a writer cannot hold the
-    // program up; it is refused below like any file that is not regular.
+    // program up; it is refused below like any file that is not regular
+    // (durability rule 9).
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw FileError(FileError::Op::Read, path, errno);
     FdGuard guard{fd};
@@ -178,7 +179,8 @@ struct stat AtomicFile::commit(bool require_folder_sync) {
     if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail(errno);
     committed_ = true;
     // The new version is in place: from here on nothing may report the save
-    // as failed, or the learner would give the same answer twice.
+    // as failed, or the learner would give the same answer twice
+    // (durability rules 2 and 7).
     const int sync_error = sync_folder_of(path_);
     if (sync_error && require_folder_sync) throw FileError(FileError::Op::Write, parent_dir(path_), sync_error);
     if (sync_error)
@@ -213,8 +215,8 @@ void sync_parent_folder(const std::string& path) {
 }
 
 void make_durable_folder(const std::string& path) {
-    // Folders this process made whose parent could not be synced yet: they
-    // are not durable until a later call manages it.
+    // Durability rule 1. Folders this process made whose parent could not be
+    // synced yet: they are not durable until a later call manages it.
     static std::set<std::string> not_yet_durable;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {

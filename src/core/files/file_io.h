@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and crash-safe whole-file replacement.
+// Whole-file reads and crash-safe whole-file replacement: durability rules
+// 1, 2, 7 and 9 (core/store/durability.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,10 @@
 // Folding a long run of answers into MemoryStates beside the one who reads
 // them: the reader hands each answer over (the word, right or wrong, the
 // time stamp) and goes on; a worker thread takes them in batches, in the
-// order given, and updates the states. The results log's scan uses it, so
-// with a second core free the memory model adds little more than a copy of
-// each word and date to the time the scan takes. A run shorter than one
+// order given, and updates the states. The memory reader folds a whole
+// scan of the results log through it, so with a second core free the memory
+// model adds little more than a copy of each word and date to the time the
+// scan takes. A run shorter than one
 // batch never starts the thread: it is folded at finish().
 
 #include "core/memory/memory_states.h"

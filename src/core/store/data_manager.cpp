@@ -4,7 +4,7 @@
 #include "core/history/recent_mistakes.h"
 #include "core/history/timestamp.h"
 #include "core/lists/resources.h"
-#include "core/process/dialogs.h"
+#include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "core/store/rollback_record.h"
 #include "core/store/study_list.h"
@@ -27,6 +27,13 @@ json::Value parse_file(const std::string& path) {
 
 // The one line of the progress file.
 std::string progress_file_text(long long index) { return "{\"index\": " + std::to_string(index) + "}"; }
+
+ProgramLog& studied_log() {
+    // One owner for the run's list; a new one only when another list is chosen.
+    static std::unique_ptr<ProgramLog> current;
+    if (!current || current->log().path() != results_file()) current = std::make_unique<ProgramLog>(results_file());
+    return *current;
+}
 
 }  // namespace
 
@@ -57,12 +64,7 @@ QString get_resource_path(const QString& filename) { return QDir(resource_base_d
 WordList load_words() {
     const QString file_name = get_resource_path(WORD_LIST_FILE);
     const std::string path = file_name.toStdString();
-    if (!path_exists(path)) {
-        const QString message = QStringLiteral("%1 が見つかりません。").arg(file_name);
-        qCritical().noquote() << message;
-        dialogs().show_error(QStringLiteral("エラー"), message);
-        return {};
-    }
+    if (!path_exists(path)) throw WordListError(QStringLiteral("%1 が見つかりません。").arg(file_name));
     QString reason;
     try {
         json::Value list = parse_file(path);
@@ -73,10 +75,7 @@ WordList load_words() {
     } catch (const json::ParseError& e) {
         reason = QString::fromUtf8(e.what());
     }
-    const QString message = QStringLiteral("%1 を読み込めませんでした（%2）。").arg(file_name, reason);
-    qCritical().noquote() << message;
-    dialogs().show_error(QStringLiteral("エラー"), message);
-    return {};
+    throw WordListError(QStringLiteral("%1 を読み込めませんでした（%2）。").arg(file_name, reason));
 }
 
 long long load_progress() {
@@ -135,17 +134,16 @@ WordList extract_unique_incorrect(const json::Value& results, std::size_t limit)
 WordList load_recent_incorrect_words(std::size_t limit) {
     try {
         ensure_data_folder();
-        return results_log().recent_mistakes(limit);
+        return studied_log().recent_mistakes(limit);
     } catch (const FileError&) {
         return {};  // nothing to review; the caller says there are no recent mistakes
     }
 }
 
-ResultsLog& results_log() {
-    // One owner for the run's list; a new one only when another list is chosen.
-    static std::unique_ptr<ResultsLog> log;
-    if (!log || log->path() != results_file()) log = std::make_unique<ResultsLog>(results_file());
-    return *log;
-}
+ResultsLog& results_log() { return studied_log().log(); }
+
+std::vector<DayStats> daily_stats() { return studied_log().daily_stats(); }
+
+const MemoryStates& memory_states() { return studied_log().memory_states(); }
 
 }  // namespace kelvarin

@@ -6,14 +6,18 @@
 // folder and its two files are those of the list being studied
 // (study_list.h); the constants below are the bundled list's.
 
+#include "core/history/daily_stats.h"
 #include "core/json/json.h"
 #include "core/lists/word_record.h"
+#include "core/memory/memory_states.h"
 #include "core/store/data_paths.h"
 #include "core/store/results_log.h"
 
 #include <QString>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kelvarin {
 
@@ -31,8 +35,17 @@ void create_data_folder();
 // `filename` in the resource base directory.
 QString get_resource_path(const QString& filename);
 
-// The word list in file order. Empty, after an error dialog "エラー", when the
-// file is missing or unusable; empty without a dialog for an empty array.
+// Why the bundled word list cannot be studied. what() is the learner's
+// message, in UTF-8: "<file> が見つかりません。" or
+// "<file> を読み込めませんでした（<reason>）。".
+class WordListError : public std::runtime_error {
+public:
+    explicit WordListError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// The bundled word list in file order; an empty array is an empty list.
+// Throws WordListError when the file is missing or unusable.
 WordList load_words();
 
 // The saved progress index, or 0. A file that is not usable, or an index that
@@ -53,11 +66,20 @@ WordList load_recent_incorrect_words(std::size_t limit = 20);
 
 // The same selection over a log already parsed (an array of result entries),
 // the newest entry last. The program takes its review words from the results
-// log's summary; this is the rule in its plainest form.
+// log's mistakes reader; this is the rule in its plainest form.
 WordList extract_unique_incorrect(const json::Value& results, std::size_t limit);
 
 // The results log of the list being studied (results_file()), the only
-// reader and writer of it. Start-up starts its scan; the review and the chart read its summary.
+// reader and writer of it, with the program's readers of its answers.
+// Start-up starts its scan; the calls below wait for it.
 ResultsLog& results_log();
+
+// The chart's days from results_log(). Throws FileError for a log that
+// cannot be used or cannot make a chart.
+std::vector<DayStats> daily_stats();
+
+// Every word's memory state from results_log(), for today's review
+// (core/memory/due_words.h). Throws FileError for a log that cannot be used.
+const MemoryStates& memory_states();
 
 }  // namespace kelvarin

@@ -1,7 +1,7 @@
 #pragma once
-// One program per list's data: an exclusive advisory lock (flock) on the data
-// folder's own descriptor, held for the whole run. It leaves no file behind
-// and goes with the process, however it ends.
+// One program per list's data (durability rule 10): an exclusive advisory
+// lock (flock) on the data folder's own descriptor, held for the whole run.
+// It leaves no file behind and goes with the process, however it ends.
 
 #include <string>
 

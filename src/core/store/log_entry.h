@@ -1,8 +1,9 @@
 #pragma once
-// One result entry as the log's summary sees it, read two ways: from a tree,
+// One result entry as the log's readers see it, read two ways: from a tree,
 // and straight from the text of an entry in the log layout, which checks that
 // layout and the entry's JSON in the same single pass.
 
+#include "core/history/answer.h"
 #include "core/json/json.h"
 #include "core/store/log_stream.h"
 
@@ -13,21 +14,9 @@ namespace kelvarin {
 
 // Entries hold their word record two levels down (the array, the entry), so
 // a log may nest two levels deeper than a word list.
-inline constexpr std::size_t LOG_MAX_DEPTH = json::MAX_DEPTH + 2;
+inline constexpr std::size_t LOG_MAX_DEPTH = ENTRY_MAX_DEPTH + 1;
 
-
-// What the summary takes from an entry. The views point into the tree or
-// the text the facts were read from.
-struct EntryFacts {
-    bool is_object = false;
-    bool has_timestamp = false;
-    std::optional<std::string_view> timestamp;  // when it is a string
-    std::optional<bool> correct;                // whether "correct" is truthy, when present
-    std::optional<std::string_view> word;       // "word" of a "word_data" object, when a string
-
-    friend bool operator==(const EntryFacts&, const EntryFacts&) = default;
-};
-
+// What the log's readers take from an entry (core/history/answer.h).
 EntryFacts facts_of(const json::Value& entry);
 
 // Reads one member of the log (at the array's level) at `begin` when it is

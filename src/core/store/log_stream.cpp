@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,8 +24,18 @@ bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; 
 class BlockReader {
 public:
     BlockReader(const std::string& path, std::size_t block)
-        : path_(path), block_(std::max<std::size_t>(block, 1)), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        // Opened without blocking, so a FIFO without a writer cannot hold the
+        // scan up; it is refused below like any file that is not regular, a
+        // device included, which would never end (durability rule 9).
+        : path_(path), block_(std::max<std::size_t>(block, 1)), fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
         if (fd_ < 0) throw FileError(FileError::Op::Read, path, errno);
+        struct stat st {};
+        const int err = ::fstat(fd_, &st) != 0 ? errno : 0;
+        if (err || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+            ::close(fd_);
+            if (err) throw FileError(FileError::Op::Read, path, err);
+            throw FileError(FileError::Op::Read, path, "通常のファイルではありません（FIFO やデバイスなど）");
+        }
         buffer_.resize(block_ + json::PARSE_PADDING);
     }
     ~BlockReader() { ::close(fd_); }

@@ -1,19 +1,18 @@
 #pragma once
 // The one owner of the results log. One streaming scan checks every entry
-// once and keeps a small summary: which file it read, whether its bytes are
-// exactly the log layout, the per-day tally, the newest wrong answers and
-// every word's memory state (core/memory), which today's review schedules
-// by. Appending then writes one entry in place when the file is known to be
-// in the layout and unchanged since; anything else rewrites the whole file
-// beside the old one, which also puts it in the layout.
+// once, hands each to the log's readers (core/history/answer.h: the daily
+// tally, the recent mistakes, the memory states, whoever else is given) and
+// keeps only what writing needs: which file it read, whether its bytes are
+// exactly the log layout, how many entries it holds. Appending then writes
+// one entry in place when the file is known to be in the layout and
+// unchanged since, and hands that entry to the readers; anything else
+// rewrites the whole file beside the old one, which also puts it in the
+// layout, and the readers read it all again. What keeps the file safe is
+// numbered in durability.h.
 
 #include "core/files/file_io.h"
-#include "core/history/daily_stats.h"
-#include "core/history/recent_mistakes.h"
+#include "core/history/answer.h"
 #include "core/json/json.h"
-#include "core/lists/word_record.h"
-#include "core/memory/memory_feed.h"
-#include "core/memory/memory_states.h"
 #include "core/store/log_entry.h"
 #include "core/store/log_stream.h"
 
@@ -26,7 +25,7 @@
 
 namespace kelvarin {
 
-// Which file a summary describes, as the system saw it when it was read.
+// Which file a scan describes, as the system saw it when it was read.
 struct LogIdentity {
     std::string absolute_path;
     bool exists = false;
@@ -41,107 +40,76 @@ struct LogIdentity {
     friend bool operator==(const LogIdentity&, const LogIdentity&) = default;
 };
 
-// What the log holds, fed one entry at a time.
-class LogContent {
-public:
-    // `memory`: whether to keep the words' memory states (the benchmark
-    // measures the scan without them).
-    explicit LogContent(std::size_t review_capacity, bool memory = true)
-        : mistakes_(review_capacity), keep_memory_(memory) {}
+// The readers a log hands its answers to, in the order they get them. They
+// must outlive the log.
+using AnswerReaders = std::vector<AnswerReader*>;
 
-    // One entry, its facts and its text (kept only for a wrong answer).
-    void add(const EntryFacts& facts, std::string_view entry_text);
-
-    std::size_t entries() const { return entries_; }
-    const DailyTally& tally() const { return tally_; }
-    // Why the log cannot make a chart (an entry without a string "timestamp"
-    // or without "correct"), if it cannot.
-    const std::optional<std::string>& tally_problem() const { return tally_problem_; }
-    const RecentMistakes& mistakes() const { return mistakes_; }
-    // Every word answered, from the entries that are objects with a "word"
-    // string in "word_data" and a time stamp that starts with a date; a
-    // truthy "correct" is a right answer, anything else (a missing one too)
-    // a wrong one.
-    const MemoryStates& memory() const { return memory_; }
-    // While the scan runs, `feed` (which folds into memory_target()) takes
-    // the answers instead of add() folding them itself; nullptr after.
-    void fold_memory_through(MemoryFeed* feed) { feed_ = feed; }
-    MemoryStates& memory_target() { return memory_; }
-
-private:
-    std::size_t entries_ = 0;
-    DailyTally tally_;
-    std::optional<std::string> tally_problem_;
-    RecentMistakes mistakes_;
-    bool keep_memory_;
-    MemoryStates memory_;
-    MemoryFeed* feed_ = nullptr;
-};
-
-struct LogSummary {
+// What the owner itself knows of the log.
+struct LogState {
     LogIdentity identity;
     // Set when the log cannot be read or is not a JSON array of valid
     // members (or an interrupted append cannot be undone).
     std::optional<FileError> unusable;
     bool in_layout = false;  // its bytes are exactly what the writer makes of its content
-    LogContent content;
+    std::size_t entries = 0;
 };
 
-// Reads the log at `path` once and changes nothing: a log with an append that
-// a crash cut short must be put back first (restore_from_rollback, which the
+// Reads the log at `path` once, handing every entry to each of `readers`
+// (started over first), and changes nothing: a log with an append that a
+// crash cut short must be put back first (restore_from_rollback, which the
 // owner does before every scan). Never throws: what went wrong is in
-// `unusable`. Setting `*stop` ends it early, with an unusable summary.
-LogSummary scan_results_log(const std::string& path, std::size_t review_capacity = REVIEW_LIMIT,
-                            std::size_t block = LOG_READ_BLOCK, const std::atomic<bool>* stop = nullptr,
-                            bool memory = true);
+// `unusable`, and the readers have then given up. Setting `*stop` ends it
+// early, with an unusable state.
+LogState scan_results_log(const std::string& path, const AnswerReaders& readers = {},
+                          std::size_t block = LOG_READ_BLOCK, const std::atomic<bool>* stop = nullptr);
 
 enum class AppendKind { InPlace, Rewrite };
 
 class ResultsLog {
 public:
-    // `block`: how much of the file each read takes.
-    explicit ResultsLog(std::string path, std::size_t review_capacity = REVIEW_LIMIT,
-                        std::size_t block = LOG_READ_BLOCK);
+    // `readers` get every answer, scanned or appended; `block`: how much of
+    // the file each read takes.
+    explicit ResultsLog(std::string path, AnswerReaders readers = {}, std::size_t block = LOG_READ_BLOCK);
     ~ResultsLog();
     ResultsLog(const ResultsLog&) = delete;
     ResultsLog& operator=(const ResultsLog&) = delete;
 
     const std::string& path() const { return path_; }
 
-    // Starts the scan in a worker thread; whatever needs the summary first
+    // Starts the scan in a worker thread; whatever needs the log first
     // waits for it.
     void start_scan();
 
-    // Appends `entry`. Throws FileError; the file then holds what it held.
+    // Appends `entry` and hands it to the readers. Throws FileError; the
+    // file then holds what it held.
     AppendKind append(const json::Value& entry);
 
-    // The summary of the file as it is now: read again when it has changed.
-    const LogSummary& summary();
-
-    bool exists() { return summary().identity.exists; }
-    // The chart's days. Throws FileError for a log that cannot make a chart.
-    std::vector<DayStats> daily_stats();
-    // Up to `limit` review words, newest mistake first. Throws FileError
-    // for a log that cannot be used.
-    WordList recent_mistakes(std::size_t limit);
-    // The records of `list` due on `today`, at most `limit`, in the order
-    // drilled (due_words.h). Throws FileError for a log that cannot be
-    // used.
-    WordList due_words(const WordList& list, LocalDay today, std::size_t limit);
+    // The log as it is now: read again (the readers started over) when the
+    // file has changed since the last scan or write.
+    const LogState& state();
+    bool exists() { return state().identity.exists; }
+    // state(), throwing FileError for a log that cannot be used: once it
+    // has returned, every reader is current with the file.
+    void catch_up();
+    // One scan of the file as it is now for `reader` alone (one that keeps
+    // more than the registered readers do), once the background scan is
+    // done with the file. Throws FileError for a log that cannot be used.
+    void scan_for(AnswerReader& reader);
 
 private:
-    // Waits for the background scan, if one runs, and takes its summary.
+    // Waits for the background scan, if one runs, and takes its state.
     void settle();
-    // Puts back an append that a crash cut short, then reads the log.
-    LogSummary restore_and_scan(std::size_t review_capacity, const std::atomic<bool>* stop = nullptr) const;
+    // Puts back an append that a crash cut short, then reads the log into
+    // `readers`.
+    LogState restore_and_scan(const AnswerReaders& readers, const std::atomic<bool>* stop = nullptr) const;
     bool append_in_place(const json::Value& entry);
 
     std::string path_;
-    std::size_t review_capacity_;
+    AnswerReaders readers_;
     std::size_t block_;
     std::atomic<bool> stop_{false};  // the program ends: a scan still running gives up
-    std::future<LogSummary> pending_;
-    std::optional<LogSummary> summary_;
+    std::future<LogState> pending_;
+    std::optional<LogState> state_;
 };
 
 }  // namespace kelvarin

@@ -146,6 +146,7 @@ std::optional<RollbackRecord> RollbackRecord::parse(std::string_view text) {
 
 std::string rollback_path(const std::string& file) { return file + ".rollback"; }
 
+// Durability rule 4.
 RollbackOutcome restore_from_rollback(const std::string& file) {
     const std::string record_path = rollback_path(file);
     if (!path_exists(record_path)) return RollbackOutcome::None;
@@ -192,8 +193,9 @@ struct stat overwrite_end_guarded(int fd, const std::string& file, const struct 
     record.old_bytes.resize(record.old_length - offset);
     if (const int err = pread_exact(fd, record.old_bytes.data(), record.old_bytes.size(), offset))
         throw FileError(FileError::Op::Read, file, err);
-    // The record is on disk (file and folder synced) before the file changes;
-    // one that might not be is taken away again, and nothing is written.
+    // Durability rule 3. The record is on disk (file and folder synced)
+    // before the file changes; one that might not be is taken away again,
+    // and nothing is written.
     try {
         AtomicFile guard(rollback_path(file));
         guard.write(record.text());
@@ -210,7 +212,8 @@ struct stat overwrite_end_guarded(int fd, const std::string& file, const struct 
     if (!err && ::fdatasync(fd) != 0) err = errno;
     if (!err && ::fstat(fd, &after) != 0) err = errno;
     // Only once the record is gone may the write count as done: a record
-    // left behind would undo it.
+    // left behind would undo it. A failure puts the old bytes back and keeps
+    // nothing of this attempt for the next (durability rules 7 and 8).
     if (!err) err = drop_record(file);
     if (err) {
         if (put_back(fd, record) == 0) drop_record(file);

@@ -4,6 +4,8 @@
 // overwritten are stored durably beside it; once the new bytes are synced the
 // record goes. Whoever finds a record puts the file back first, so a crash or
 // a power cut at any moment leaves the old file or the new one, never a mix.
+// The order of its syncs is durability rule 3 (durability.h), the undo rules 4
+// and 5.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/process/dialogs.h"
+#include "ui/dialogs.h"
 
 #include "core/process/replaceable.h"
 

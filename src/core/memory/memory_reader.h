@@ -1,0 +1,45 @@
+#pragma once
+// Today's review's reader of the answers: every word's memory state
+// (MemoryStates), from the entries that are objects with a "word" string in
+// "word_data" and a time stamp that starts with a date; a truthy "correct"
+// is a right answer, anything else (a missing one too) a wrong one.
+//
+// A whole run of answers (the log's scan) is folded by a worker thread
+// beside the one reading the log (MemoryFeed): with a second core free the
+// states add little more than a copy of each word and date to the scan's
+// time (bench/README.md). A single answer (an append) is folded at once.
+
+#include "core/history/answer.h"
+#include "core/memory/memory_feed.h"
+#include "core/memory/memory_states.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace kelvarin {
+
+class MemoryReader final : public AnswerReader {
+public:
+    // `batch`: answers handed to the worker at a time, about one read
+    // block's worth of a real log.
+    explicit MemoryReader(std::size_t batch = 8192) : batch_(batch) {}
+
+    void start_over() override;
+    void add(const Answer& answer) override;
+    void caught_up() override;
+    void given_up() override { feed_.reset(); }  // the worker stops, dropping what it holds
+
+    const MemoryStates& states() const { return states_; }
+
+private:
+    // While a run lasts the worker folds into states_ as this thread fills
+    // the feed's batch: on cache lines of their own, or every answer would
+    // move a line from one core to the other (a few per cent of the scan).
+    static constexpr std::size_t kCacheLine = 64;
+
+    std::size_t batch_;
+    alignas(kCacheLine) MemoryStates states_;
+    alignas(kCacheLine) std::optional<MemoryFeed> feed_;  // while a run lasts
+};
+
+}  // namespace kelvarin

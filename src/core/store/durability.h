@@ -1,0 +1,134 @@
+#pragma once
+// What keeps the learner's data safe: the rules every write to a data folder
+// follows, in one place. The code that keeps a rule cites its number
+// ("durability rule 3"); each rule names that code and the tests that prove
+// it. A change to any of them starts here.
+//
+// 1. A new folder is durable before anything is written in it. Each folder
+//    made for data (Kelvarin/, Kelvarin/lists/, a list's folder) has its
+//    parent synced right after the mkdir, while it is still empty; when
+//    that sync fails the save that needed the folder fails, and the next
+//    save syncs it again.
+//    Kept by: core/files/file_io.cpp make_durable_folder(), called from
+//    core/store/data_manager.cpp create_data_folder() and
+//    core/store/study_list.cpp ensure_list_folder().
+//    Proved by: TestDataSafety::foldersAreDurableBeforeTheirContent;
+//    TestDataSafety::failedFolderSyncFailsTheSave ("first save: the new
+//    data folder").
+//
+// 2. A whole file is replaced, never rewritten where it stands: the new
+//    version is written beside it, synced, closed, renamed over the old one,
+//    and then the folder is synced. A crash leaves the old file or the new
+//    one, never a truncated one; a temporary file of a writer that died is
+//    removed at the start and before every save. The progress file, the
+//    rollback record and every whole rewrite of the results log go this way.
+//    Kept by: core/files/file_io.cpp AtomicFile::commit(),
+//    remove_stale_temp_files(); core/store/data_manager.cpp
+//    ensure_data_folder(); core/store/results_log.cpp rewrite_with().
+//    Proved by: TestCrashSafety::killsLoseNothing;
+//    TestDataManager::onlyTemporaryFilesOfDeadWritersAreRemoved;
+//    TestDataManager::staleTemporaryFilesOfBothFilesGo;
+//    TestBadFiles::fullDiskFailsTheProgressCleanly.
+//
+// 3. An append in place is guarded by a rollback record, in this order: the
+//    log's old length and the bytes about to be overwritten are written to
+//    the record, which is synced, file and folder (rule 2, the folder sync
+//    required); then the new bytes are written and the log is synced
+//    (fdatasync); then the record is removed and its folder synced. The
+//    answer counts as saved only once that removal is durable: a record left
+//    behind would undo it.
+//    Kept by: core/store/rollback_record.cpp overwrite_end_guarded(),
+//    drop_record(); core/store/results_log.cpp ResultsLog::append_in_place().
+//    Proved by: TestDataSafety::failedFolderSyncFailsTheSave ("in place"
+//    rows); TestBadFiles::fullDiskFailsTheAppendCleanly;
+//    TestCrashSafety::killsLoseNothing.
+//
+// 4. Whoever finds a rollback record puts the log back first. Before every
+//    scan and every append (a second start's first scan included), an intact
+//    record that fits the log (the same device and inode, a length between
+//    the old and the new) has its old bytes written back, the log cut to its
+//    old length and the record removed durably. So after a crash or a power
+//    cut at any moment the log is the old one or the new one, never a mix.
+//    Kept by: core/store/rollback_record.cpp restore_from_rollback();
+//    core/store/results_log.cpp ResultsLog::restore_and_scan(),
+//    ResultsLog::append(), ResultsLog::state().
+//    Proved by: TestResultsLog::interruptedAppendIsUndone;
+//    TestCrashSafety::killsLoseNothing (kills land while a record is undone).
+//
+// 5. A record that does not fit the log is never applied. Damaged, made for
+//    another file or for a length the log cannot have: when the log reads
+//    whole in the writer's layout (or is gone) the record is stale (a folder
+//    copied or restored from a backup after a crash) and is moved aside as
+//    "<record>.stale-<time>", durably, with a warning on the process log,
+//    and saving goes on; beside a torn log nothing is written and the
+//    learner is told, the error naming the record.
+//    Kept by: core/store/results_log.cpp ResultsLog::restore_and_scan();
+//    core/store/rollback_record.cpp set_aside_rollback_record().
+//    Proved by: TestResultsLog::badRollbackRecordLeavesTheLogAlone;
+//    TestBadFiles::damagedRollbackRecordIsToldAtTheMark.
+//
+// 6. Only the very file that was read is written in place. An append goes
+//    in place only when the last scan or write found the log exactly in the
+//    writer's layout and the file (device, inode, size, modification time)
+//    is unchanged since, opened without following a link; anything else is
+//    a whole rewrite (rule 2), which reads the old log first and so never
+//    replaces a log that cannot be read.
+//    Kept by: core/store/results_log.cpp ResultsLog::append_in_place(),
+//    rewrite_with(), LogIdentity.
+//    Proved by: TestResultsLog::appendsLeaveWhatARewriteWould;
+//    TestResultsLog::changesBehindItsBackAreRewritten;
+//    TestDataManager::unusableLogIsNeverOverwritten;
+//    TestDataSafety::linkedLogStaysALink.
+//
+// 7. A failed write or sync is a failed save, up to the save's point of no
+//    return, and nothing after that point may fail. Before the rename
+//    (rule 2) or before the record's removal is durable (rule 3), any
+//    failed write, fsync or folder sync fails the save: the file is as it
+//    was (in place, the old bytes are put back), the learner is told and
+//    the answer stays on screen. After the rename, a failed folder sync is
+//    a warning on the process log, never a failed save, which the learner
+//    would answer again; the log's readers are fed before it.
+//    Kept by: core/files/file_io.cpp AtomicFile::commit();
+//    core/store/rollback_record.cpp overwrite_end_guarded();
+//    core/store/results_log.cpp rewrite_with().
+//    Proved by: TestDataSafety::failedFolderSyncFailsTheSave (all rows,
+//    "rewrite: after the rename" for the warning);
+//    TestBadFiles::fullDiskFailsTheAppendCleanly;
+//    TestBadFiles::failedSaveKeepsTheAnswerOpen;
+//    TestQuizApp::progressThatCannotBeSavedNeverDoublesAnAnswer.
+//
+// 8. A retry starts afresh and saves the answer once. Nothing of a failed
+//    attempt is reused: the next save opens the log again, or makes a new
+//    temporary file, and redoes the whole write; a descriptor whose write or
+//    sync failed is never synced again as proof of that write. (The undo of
+//    a failed append in place writes the old bytes anew through it and syncs
+//    those; should that fail too, the record stays for rule 4.)
+//    Kept by: core/store/results_log.cpp ResultsLog::append() (a new
+//    descriptor per attempt in append_in_place(), a new AtomicFile per
+//    rewrite); core/store/rollback_record.cpp overwrite_end_guarded(),
+//    put_back().
+//    Proved by: TestDataSafety::failedFolderSyncFailsTheSave (the same
+//    answer again: saved once);
+//    TestResultsLog::failedInPlaceWriteLeavesTheLogAsItWas;
+//    TestBadFiles::failedSaveKeepsTheAnswerOpen.
+//
+// 9. Data files are opened without blocking and read only when regular: a
+//    FIFO, a device or anything else but a regular file (or, for the log, a
+//    folder, told as such) is refused at once, never waited on.
+//    Kept by: core/files/file_io.cpp read_file(); core/store/log_stream.cpp
+//    BlockReader; core/store/rollback_record.cpp restore_from_rollback().
+//    Proved by: TestDataSafety::oddListFilesAreRefusedAtOnce;
+//    TestResultsLog::oddLogFilesAreRefusedAtOnce.
+//
+// 10. One program per data folder; a second start only hands over. The
+//    running program holds an exclusive flock on the data folder's own
+//    descriptor for its whole run (no lock file; it goes with the process).
+//    A second start on the same data writes nothing: it asks the running
+//    one to come to the front (or to open today's review) and ends, or, when
+//    that one cannot be reached, says that Kelvarin already runs on that
+//    data and ends with status 1.
+//    Kept by: core/store/folder_lock.cpp FolderLock; ui/startup.cpp
+//    run_kelvarin().
+//    Proved by: TestDataSafety::oneProgramPerListsData;
+//    TestDataSafety::unreachableRunningCopyIsTold;
+//    TestTwoCopies::secondStartRaisesTheFirstAndWritesNothing.
