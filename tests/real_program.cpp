@@ -1,6 +1,7 @@
 #include "real_program.h"
 
 #include "core/json/json_writer.h"
+#include "log_files.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -359,11 +360,7 @@ json::Value plain_word(const std::string& word, int rank) {
 }
 
 json::Value earlier_answer(const json::Value& record, bool correct) {
-    json::Value entry = json::Value::object();
-    entry.set("word_data", record);
-    entry.set("correct", json::Value::boolean(correct));
-    entry.set("timestamp", json::Value::string("2026-12-01T09:00:00"));
-    return entry;
+    return answer_entry(record, correct, "2026-12-01T09:00:00");
 }
 
 RealProgram::RealProgram(const std::vector<json::Value>& words) {
@@ -397,11 +394,9 @@ QString RealProgram::work_dir() const { return QDir(dir_.path()).filePath(QStrin
 
 void RealProgram::write_results(const std::vector<json::Value>& entries) const {
     QDir(work_dir()).mkpath(QStringLiteral("Kelvarin"));
-    json::Value log = json::Value::array();
-    for (const json::Value& e : entries) log.push_back(e);
-    if (!write_file_bytes(work_dir() + QStringLiteral("/Kelvarin/quiz_results.json"),
-                          QByteArray::fromStdString(json::to_layout_text(log))))
-        qFatal("cannot write the results log");
+    LogBuilder log;
+    for (const json::Value& e : entries) log.entry(e);
+    log.write(work_dir() + QStringLiteral("/Kelvarin/quiz_results.json"));
 }
 
 bool RealProgram::start(const QStringList& environment, const QStringList& arguments) {

@@ -30,6 +30,16 @@ QuizApp* quiz_with_answer_shown() {
     return quiz;
 }
 
+// A quiz in a folder of its own whose word is being read aloud by the fake
+// engine and player.
+struct SpeakingQuiz {
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    ScopedFakeAudio audio;
+    QuizApp* quiz = quiz_with_answer_shown();
+    SpeakingQuiz() { button_of(quiz, "play_audio_btn")->click(); }
+};
+
 }  // namespace
 
 class TestAudio : public QObject {
@@ -260,11 +270,9 @@ void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
 }
 
 void TestAudio::timersRunByThemselves() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    ScopedFakeAudio audio;
-    QuizApp* quiz = quiz_with_answer_shown();
-    button_of(quiz, "play_audio_btn")->click();
+    SpeakingQuiz speaking;
+    QuizApp* quiz = speaking.quiz;
+    ScopedFakeAudio& audio = speaking.audio;
     QTRY_COMPARE_WITH_TIMEOUT(label_of(quiz, "audio_status_label")->colors().foreground, QStringLiteral("green"), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(audio.player->questions >= 1, 3000);  // the first end check ran
     QCOMPARE(label_of(quiz, "audio_status_label")->text(), PLAYING_TEXT);
@@ -275,11 +283,9 @@ void TestAudio::timersRunByThemselves() {
 }
 
 void TestAudio::closingTheWindowStopsItsTimers() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    ScopedFakeAudio audio;
-    QuizApp* quiz = quiz_with_answer_shown();
-    button_of(quiz, "play_audio_btn")->click();
+    SpeakingQuiz speaking;
+    QuizApp* quiz = speaking.quiz;
+    ScopedFakeAudio& audio = speaking.audio;
     QPointer<SpeechControl> speech = speech_of(quiz);
     button_of(quiz, "exit_btn")->click();
     flush_deletes();

@@ -7,6 +7,7 @@
 #include "core/json/json_writer.h"
 #include "core/store/data_manager.h"
 #include "core/store/rollback_record.h"
+#include "log_files.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
@@ -21,15 +22,10 @@ using namespace kelvarin::testing;
 
 namespace {
 
-json::Value numbered_entry(long long n) {
-    json::Value record = json::Value::object();
-    record.set("word", json::Value::string("word" + std::to_string(n % 50)));
+WordRecord numbered_record(long long n) {
+    WordRecord record = word_record("word" + std::to_string(n % 50), "");
     record.set("n", json::Value::integer(n));
-    json::Value entry = json::Value::object();
-    entry.set("word_data", std::move(record));
-    entry.set("correct", json::Value::boolean(true));
-    entry.set("timestamp", json::Value::string("2026-12-15T08:00:00"));
-    return entry;
+    return record;
 }
 
 // The log as its next reader will find it: an append that a kill cut short is
@@ -58,10 +54,10 @@ void TestCrashSafety::killsLoseNothing() {
     ScopedWorkDir dir;
     // A log of a few thousand entries to start from.
     constexpr long long kStart = 3000;
-    json::Value log = json::Value::array();
-    for (long long n = 0; n < kStart; ++n) log.push_back(numbered_entry(n));
+    LogBuilder log;
+    for (long long n = 0; n < kStart; ++n) log.answer(numbered_record(n), true, "2026-12-15T08:00:00");
     QDir().mkpath("Kelvarin");
-    write_bytes(kResultsFile, QByteArray::fromStdString(json::to_layout_text(log)));
+    log.write(kResultsFile);
 
     // How long this machine (and this build) takes to start the child and to
     // save one answer, so the kills can fall anywhere in that work.

@@ -22,16 +22,6 @@ namespace {
 
 WordRecord record(const char* json_text) { return json::parse(json_text); }
 
-// What load_words() throws, or "" when it loads.
-QString word_list_failure() {
-    try {
-        load_words();
-    } catch (const WordListError& e) {
-        return e.message();
-    }
-    return {};
-}
-
 json::Value read_log() { return json::parse(read_bytes(kResultsFile).toStdString()); }
 
 }  // namespace
@@ -63,6 +53,7 @@ private slots:
     void resourcesLieBesideTheExecutableOrInTheWorkingDirectory();
     void wordListFailuresAreSaid_data();
     void wordListFailuresAreSaid();
+    void emptyWordListIsAList();
     void wordListKeepsOrderAndExtraKeys();
     void displayTextOfIncompleteRecords_data();
     void displayTextOfIncompleteRecords();
@@ -371,27 +362,33 @@ void TestDataManager::resourcesLieBesideTheExecutableOrInTheWorkingDirectory() {
 }
 
 void TestDataManager::wordListFailuresAreSaid_data() {
-    QTest::addColumn<QByteArray>("content");  // "missing": no file
-    QTest::addColumn<QString>("said");        // after the file's path
-    QTest::newRow("missing") << QByteArray("missing") << " が見つかりません。";
-    QTest::newRow("not json") << QByteArray("apply, achieve") << " を読み込めませんでした（JSON として正しくありません";
-    QTest::newRow("empty array") << QByteArray("[]") << "";
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < bad_word_lists().size(); ++i)
+        QTest::newRow(bad_word_lists()[i].name) << static_cast<int>(i);
 }
 
-// The core says why a list cannot be read (the windows show it: see
-// test_study_words), and an empty list is a list.
+// The core says why a list cannot be read; the windows show it
+// (test_study_words).
 void TestDataManager::wordListFailuresAreSaid() {
-    QFETCH(QByteArray, content);
-    QFETCH(QString, said);
+    QFETCH(int, row);
+    const BadWordList& bad = bad_word_lists()[static_cast<std::size_t>(row)];
     ScopedWorkDir dir;
-    if (content != "missing") write_bytes("premium_words.json", content);
+    if (bad.content) write_bytes("premium_words.json", *bad.content);
     const QString failure = word_list_failure();
-    if (said.isEmpty()) {
-        QCOMPARE(failure, QString());
-        QVERIFY(load_words().empty());
+    const QString path = QDir(dir.path()).filePath("premium_words.json");
+    if (!bad.content) {
+        QCOMPARE(failure, path + " が見つかりません。");
         return;
     }
-    QVERIFY2(failure.startsWith(QDir(dir.path()).filePath("premium_words.json") + said), qPrintable(failure));
+    QVERIFY2(failure.startsWith(path + " を読み込めませんでした（"), qPrintable(failure));
+    QVERIFY2(failure.contains(bad.reason), qPrintable(failure));
+}
+
+void TestDataManager::emptyWordListIsAList() {
+    ScopedWorkDir dir;
+    write_bytes("premium_words.json", "[]");
+    QCOMPARE(word_list_failure(), QString());
+    QVERIFY(load_words().empty());
 }
 
 void TestDataManager::wordListKeepsOrderAndExtraKeys() {

@@ -10,6 +10,7 @@
 #include "core/store/study_list.h"
 #include "quiz_test_support.h"
 #include "dialog_recorder.h"
+#include "log_files.h"
 #include "test_support.h"
 #include "ui/due_review.h"
 #include "ui/open_list.h"
@@ -26,36 +27,23 @@ using namespace kelvarin::testing;
 
 namespace {
 
-// One answer in a log: the word's record, right or wrong, `days_ago` days
-// before today at 08:00 local time.
-json::Value answer_entry(const WordRecord& record, bool right, int days_ago) {
-    json::Value entry = json::Value::object();
-    entry.set("word_data", record);
-    entry.set("correct", json::Value::boolean(right));
-    const QString stamp = QDate::currentDate().addDays(-days_ago).toString(Qt::ISODate) + "T08:00:00";
-    entry.set("timestamp", json::Value::string(stamp.toStdString()));
-    return entry;
-}
-
+// One answer of a test's log: the word's record, right or wrong, `days_ago`
+// days before today at 08:00 local time.
 struct PastAnswer {
     WordRecord record;
     bool right;
     int days_ago;
 };
 
-void write_log(const QString& path, const std::vector<PastAnswer>& answers) {
-    json::Value log = json::Value::array();
-    for (const PastAnswer& a : answers) log.push_back(answer_entry(a.record, a.right, a.days_ago));
-    write_bytes(path, QByteArray::fromStdString(json::to_layout_text(log)));
+LogBuilder log_of(const std::vector<PastAnswer>& answers) {
+    LogBuilder log;
+    for (const PastAnswer& a : answers) log.answer(a.record, a.right, stamp_days_ago(a.days_ago));
+    return log;
 }
 
-json::Value record_of(const char* word) {
-    json::Value r = json::Value::object();
-    r.set("word", json::Value::string(word));
-    return r;
-}
+void write_log(const QString& path, const std::vector<PastAnswer>& answers) { log_of(answers).write(path); }
 
-json::Value read_log(const QString& path) { return json::parse(read_bytes(path).toStdString()); }
+WordRecord record_of(const char* word) { return word_record(word, ""); }
 
 QString question_of(const BaseQuizApp* app) { return label_of(app, "question_label")->text(); }
 
@@ -65,14 +53,6 @@ void answer_and_go_on(BaseQuizApp& app, bool right) {
 }
 
 // "word+" / "word-" for each entry of the log from `from` on.
-QStringList marks_of(const json::Value& log, std::size_t from) {
-    QStringList out;
-    for (std::size_t i = from; i < log.items().size(); ++i)
-        out << field_text(*log.items()[i].find("word_data"), "word") +
-                   (log.items()[i].find("correct")->as_bool() ? "+" : "-");
-    return out;
-}
-
 // The value of `key` in `group` of the desktop entry, as written.
 QString desktop_value(const QString& group, const QString& key) {
     QString current;
@@ -191,11 +171,7 @@ void TestDueReview::dueWordsAreDrilledInTheReviewWindow() {
 void TestDueReview::nothingDueSaysSoThenTheNormalQuiz_data() {
     QTest::addColumn<QByteArray>("log");  // empty: no log
     const WordList words = make_words(3);
-    const auto layout = [](std::vector<PastAnswer> answers) {
-        json::Value log = json::Value::array();
-        for (const PastAnswer& a : answers) log.push_back(answer_entry(a.record, a.right, a.days_ago));
-        return QByteArray::fromStdString(json::to_layout_text(log));
-    };
+    const auto layout = [](const std::vector<PastAnswer>& answers) { return QByteArray::fromStdString(log_of(answers).text()); };
     QTest::newRow("no log") << QByteArray();
     QTest::newRow("an empty log: every word new") << QByteArray("[]");
     QTest::newRow("answered, not yet due") << layout({{words[1], true, 1}, {words[2], false, 0}});

@@ -11,6 +11,7 @@
 #include "core/store/log_entry.h"
 #include "core/store/log_readers.h"
 #include "core/store/results_log.h"
+#include "log_files.h"
 #include "test_support.h"
 
 #include <QDate>
@@ -58,31 +59,37 @@ MemoryState run_answers(const QString& answers) {
 // (no time stamp), "text" (a stamp that is no date) or "number" (a stamp
 // that is a number). Every entry is laid out as the program writes it.
 std::string log_of(const QString& entries) {
-    json::Value log = json::Value::array();
+    LogBuilder log;
     for (const QString& item : entries.split(' ', Qt::SkipEmptyParts)) {
         const qsizetype colon = item.indexOf(':'), at = item.indexOf('@');
-        const QString word = item.left(colon), mark = item.mid(colon + 1, at - colon - 1), when = item.mid(at + 1);
-        json::Value record = json::Value::object();
-        record.set("word", json::Value::string(word.toStdString()));
-        record.set("meaning", json::Value::string("意味"));
-        json::Value entry = json::Value::object();
-        entry.set("word_data", std::move(record));
-        if (mark == "+" || mark == "-") entry.set("correct", json::Value::boolean(mark == "+"));
-        if (mark == "1") entry.set("correct", json::Value::integer(1));
+        const std::string word = item.left(colon).toStdString();
+        const QString mark = item.mid(colon + 1, at - colon - 1), when = item.mid(at + 1);
+        std::optional<json::Value> stamp;
         if (when == "text") {
-            entry.set("timestamp", json::Value::string("yesterday"));
+            stamp = json::Value::string("yesterday");
         } else if (when == "number") {
-            entry.set("timestamp", json::Value::integer(20260309));
+            stamp = json::Value::integer(20260309);
         } else if (when != "none") {
             const qsizetype t = when.indexOf('T');
             const int offset = (t < 0 ? when : when.left(t)).toInt();
             const QString time = t < 0 ? QStringLiteral("08:00:00") : when.mid(t + 1);
             const QString date = QDate(2026, 3, 10).addDays(offset).toString(Qt::ISODate);
-            entry.set("timestamp", json::Value::string((date + "T" + time).toStdString()));
+            stamp = json::Value::string((date + "T" + time).toStdString());
         }
-        log.push_back(std::move(entry));
+        const bool plain_mark = mark == "+" || mark == "-";
+        if (plain_mark && stamp && stamp->is_string()) {
+            log.answer(word, mark == "+", stamp->text());
+            continue;
+        }
+        // An entry of another shape, in the program's order of keys.
+        json::Value entry = json::Value::object();
+        entry.set("word_data", word_record(word));
+        if (plain_mark) entry.set("correct", json::Value::boolean(mark == "+"));
+        if (mark == "1") entry.set("correct", json::Value::integer(1));
+        if (stamp) entry.set("timestamp", std::move(*stamp));
+        log.entry(std::move(entry));
     }
-    return json::to_layout_text(log);
+    return log.text();
 }
 
 WordList list_of(const QString& words) {

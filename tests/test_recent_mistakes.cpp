@@ -4,6 +4,7 @@
 #include "core/json/json_writer.h"
 #include "core/store/data_manager.h"
 #include "core/store/log_entry.h"
+#include "log_files.h"
 #include "test_support.h"
 
 #include <QTest>
@@ -16,19 +17,14 @@ namespace {
 // A log from a compact script: "a-" is a wrong answer to "a", "a+" a right
 // one; "a-3" stores the record with "n": 3, so tests can tell copies apart.
 json::Value log_from(const QStringList& script) {
-    json::Value log = json::Value::array();
+    LogBuilder log;
     for (const QString& step : script) {
         const qsizetype mark = step.indexOf(QRegularExpression("[+-]"));
-        json::Value record = json::Value::object();
-        record.set("word", json::Value::string(step.left(mark).toStdString()));
+        WordRecord record = word_record(step.left(mark).toStdString(), "");
         if (mark + 1 < step.size()) record.set("n", json::Value::integer(step.mid(mark + 1).toStdString()));
-        json::Value entry = json::Value::object();
-        entry.set("word_data", std::move(record));
-        entry.set("correct", json::Value::boolean(step[mark] == '+'));
-        entry.set("timestamp", json::Value::string("2026-12-15T08:00:00"));
-        log.push_back(std::move(entry));
+        log.answer(record, step[mark] == '+', "2026-12-15T08:00:00");
     }
-    return log;
+    return log.tree();
 }
 
 QStringList words_of(const WordList& words) {

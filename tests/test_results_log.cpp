@@ -11,6 +11,7 @@
 #include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "core/store/rollback_record.h"
+#include "log_files.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -52,14 +53,14 @@ const std::string kLog = "quiz_results.json";
 const QString kLogQ = QString::fromStdString(kLog);
 const QString kRecordQ = QString::fromStdString(rollback_path(kLog));
 
+// An answer as the program appends it, on `day` at 08:00, its record's
+// meaning with quotes to escape; `extra` (JSON members) after the record.
 json::Value entry(const std::string& word, bool correct, const std::string& day = "2026-12-01",
                   const std::string& extra = "") {
-    return json::parse(R"({"word_data": {"word": ")" + word + R"(", "meaning": "意味 \"引用\"", "derivatives": []}, )" +
-                       extra + R"("correct": )" + (correct ? "true" : "false") + R"(, "timestamp": ")" + day +
-                       R"(T08:00:00.000001"})");
+    WordRecord record = word_record(word, "意味 \"引用\"");
+    record.set("derivatives", json::Value::array());
+    return answer_entry(record, correct, day + "T08:00:00.000001", extra.empty() ? json::Value() : json::parse("{" + extra + "}"));
 }
-
-json::Value read_tree(const QString& path) { return json::parse(read_bytes(path).toStdString()); }
 
 QByteArray layout(const json::Value& v) { return QByteArray::fromStdString(json::to_layout_text(v)); }
 
@@ -109,7 +110,7 @@ void TestResultsLog::appendsLeaveWhatARewriteWould_data() {
     QTest::addColumn<QString>("kinds");         // how each of three appends is made: I(n place) or R(ewrite)
     json::Value log = json::Value::array();
     log.push_back(entry("apply", false));
-    log.push_back(entry("achieve", true, "2026-12-02", R"("n": -12, "r": 1.5e-07, "e": "tab\tnul\u0001é", )"));
+    log.push_back(entry("achieve", true, "2026-12-02", R"("n": -12, "r": 1.5e-07, "e": "tab\tnul\u0001é")"));
     QTest::newRow("no log") << QByteArray("-") << "RII";
     QTest::newRow("empty array") << QByteArray("[]") << "III";
     QTest::newRow("the program's layout") << layout(log) << "III";
@@ -134,7 +135,7 @@ void TestResultsLog::appendsLeaveWhatARewriteWould() {
     json::Value expected = json::Value::array();
     if (start != "-") {
         write_bytes(kLogQ, start);
-        expected = read_tree(kLogQ);  // a key read twice keeps its last value here too
+        expected = read_log(kLogQ);  // a key read twice keeps its last value here too
     }
     ProgramLog log(kLog);
     log.log().state();  // the scan at start-up
@@ -240,7 +241,7 @@ void TestResultsLog::interruptedAppendIsUndone() {
     QCOMPARE(read_bytes(kLogQ), old);
     QVERIFY(!QFileInfo::exists(kRecordQ));
     QCOMPARE(log.append(entry("next", true)), AppendKind::InPlace);
-    QCOMPARE(read_tree(kLogQ).items().size(), std::size_t{2});
+    QCOMPARE(read_log(kLogQ).items().size(), std::size_t{2});
 }
 
 void TestResultsLog::badRollbackRecordLeavesTheLogAlone_data() {
@@ -291,7 +292,7 @@ void TestResultsLog::badRollbackRecordLeavesTheLogAlone() {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^quiz_results\\.json\\.rollback .*quiz_results\\.json\\.rollback\\.stale-\\d+ に移しました。$"));
         ResultsLog log(kLog);
         log.append(entry("new", true));
-        QCOMPARE(read_tree(kLogQ).items().back().find("word_data")->find("word")->text(), std::string("new"));
+        QCOMPARE(read_log(kLogQ).items().back().find("word_data")->find("word")->text(), std::string("new"));
         QVERIFY(!QFileInfo::exists(kRecordQ));
         const QStringList aside = QDir().entryList({"quiz_results.json.rollback.stale-*"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
@@ -367,7 +368,7 @@ void TestResultsLog::readersAgreeWithTheTree() {
     QFETCH(QByteArray, log);
     ScopedWorkDir dir;
     write_bytes(kLogQ, log);
-    const json::Value tree = read_tree(kLogQ);
+    const json::Value tree = read_log(kLogQ);
     ProgramLog results(kLog);
     QCOMPARE(results.recent_mistakes(20), extract_unique_incorrect(tree, 20));
     QCOMPARE(results.recent_mistakes(3), extract_unique_incorrect(tree, 3));
@@ -398,7 +399,7 @@ void TestResultsLog::smallReadBlocksReadTheSame() {
     json::Value content = json::Value::array();
     for (int i = 0; content.items().size() < 16000; ++i)
         content.push_back(entry("word" + std::to_string(i % 700), i % 3 == 0, "2026-" + std::to_string(10 + i / 5000) + "-01",
-                                i % 10 == 0 ? R"("score": 0.25, "tags": ["a", "b"], "none": null, )" : ""));
+                                i % 10 == 0 ? R"("score": 0.25, "tags": ["a", "b"], "none": null)" : ""));
     write_bytes(kLogQ, layout(content));
     QVERIFY2(QFileInfo(kLogQ).size() > 3'000'000, qPrintable(QString::number(QFileInfo(kLogQ).size())));
     DailyTallyReader whole_tally;
@@ -446,7 +447,7 @@ void TestResultsLog::failedInPlaceWriteLeavesTheLogAsItWas() {
     QVERIFY(!QFileInfo::exists(kRecordQ));
     // With room again the same answer goes through.
     log.append(entry("big", true));
-    QCOMPARE(read_tree(kLogQ).items().size(), std::size_t{2});
+    QCOMPARE(read_log(kLogQ).items().size(), std::size_t{2});
 }
 
 void TestResultsLog::backgroundScanServesTheFirstMark() {
@@ -459,7 +460,7 @@ void TestResultsLog::backgroundScanServesTheFirstMark() {
     // A mark that comes while the scan runs waits for it, then goes in place.
     QCOMPARE(log.log().append(entry("first", false)), AppendKind::InPlace);
     content.push_back(entry("first", false));
-    QCOMPARE(log.recent_mistakes(20), extract_unique_incorrect(read_tree(kLogQ), 20));
+    QCOMPARE(log.recent_mistakes(20), extract_unique_incorrect(read_log(kLogQ), 20));
     QCOMPARE(log.recent_mistakes(20).front().find("word")->text(), std::string("first"));
 }
 

@@ -13,46 +13,16 @@
 using namespace kelvarin;
 using namespace kelvarin::testing;
 
-namespace {
-
-// What load_words() throws, or "" when it loads.
-QString word_list_failure() {
-    try {
-        load_words();
-    } catch (const WordListError& e) {
-        return e.message();
-    }
-    return {};
-}
-
-}  // namespace
-
 class TestStudyWords : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { install_process_log(); }
-    void missingWordListIsReported();
+    void failureIsShownAndLogged_data();
+    void failureIsShownAndLogged();
     void emptyWordListIsSilent();
-    void unusableWordList_data();
-    void unusableWordList();
     void readableListIsTheCoresWithNoDialog_data();
     void readableListIsTheCoresWithNoDialog();
 };
-
-void TestStudyWords::missingWordListIsReported() {
-    ScopedWorkDir dir;
-    ScopedDialogs dialogs;
-    const QString expected = QDir(dir.path()).filePath("premium_words.json") + " が見つかりません。";
-    // The core says why.
-    QCOMPARE(word_list_failure(), expected);
-    // The windows' side shows it and puts it on the process log.
-    StderrCapture err;
-    const std::optional<WordList> words = load_study_words();
-    const QByteArray log = err.text();
-    QVERIFY(!words);
-    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("エラー"), expected}));
-    QCOMPARE(QString::fromUtf8(log), "ERROR:root:" + expected + "\n");
-}
 
 void TestStudyWords::emptyWordListIsSilent() {
     ScopedWorkDir dir;
@@ -65,33 +35,28 @@ void TestStudyWords::emptyWordListIsSilent() {
     QVERIFY(dialogs->shown.isEmpty());
 }
 
-void TestStudyWords::unusableWordList_data() {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("not json") << QByteArray("apply, achieve") << "JSON として正しくありません";
-    QTest::newRow("not an array") << QByteArray("{\"word\": \"apply\"}") << "単語の配列ではありません";
-    QTest::newRow("invalid utf-8") << QByteArray("[{\"word\": \"\xff\"}]") << "UTF-8 として正しくありません";
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]") << "バイト順マーク";
-    QTest::newRow("empty file") << QByteArray("") << "中身が空です";
+void TestStudyWords::failureIsShownAndLogged_data() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < bad_word_lists().size(); ++i)
+        QTest::newRow(bad_word_lists()[i].name) << static_cast<int>(i);
 }
 
-void TestStudyWords::unusableWordList() {
-    QFETCH(QByteArray, content);
-    QFETCH(QString, reason);
+// The core's message (test_data_manager checks what it says), shown in the
+// one dialog 「エラー」 word for word and put on the process log.
+void TestStudyWords::failureIsShownAndLogged() {
+    QFETCH(int, row);
+    const BadWordList& bad = bad_word_lists()[static_cast<std::size_t>(row)];
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    write_bytes("premium_words.json", content);
+    if (bad.content) write_bytes("premium_words.json", *bad.content);
     const QString failure = word_list_failure();
+    QVERIFY(!failure.isEmpty());
     StderrCapture err;
-    QVERIFY(!load_study_words());
+    const std::optional<WordList> words = load_study_words();
     const QByteArray log = err.text();
-    QCOMPARE(dialogs->shown.size(), 1);
-    QCOMPARE(dialogs->shown[0].title, QStringLiteral("エラー"));
-    const QString text = dialogs->shown[0].text;
-    QCOMPARE(text, failure);  // the core's message, word for word
-    QVERIFY2(text.startsWith(QDir(dir.path()).filePath("premium_words.json") + " を読み込めませんでした（"), qPrintable(text));
-    QVERIFY2(text.contains(reason), qPrintable(text));
-    QVERIFY(log.startsWith("ERROR:root:"));
+    QVERIFY(!words);
+    QCOMPARE(only_dialog(*dialogs), (RecordedDialog{QStringLiteral("error"), QStringLiteral("エラー"), failure}));
+    QCOMPARE(QString::fromUtf8(log), "ERROR:root:" + failure + "\n");
 }
 
 void TestStudyWords::readableListIsTheCoresWithNoDialog_data() {
