@@ -8,6 +8,7 @@
 #include "core/store/log_readers.h"
 #include "core/store/results_log.h"
 #include "fuzz_common.h"
+#include "reference_readers.h"
 
 #include <set>
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(streamed.empty(), "a log that is not an array gave review words");
             continue;
         }
-        const WordList whole = extract_unique_incorrect(*parsed, limit);
+        const WordList whole = testing::reference_mistakes(*parsed, limit);
         require(streamed == whole, "streamed review words differ from the parsed log's");
     }
     return 0;

@@ -129,7 +129,7 @@ void check_readers(ProgramLog& log, const std::optional<std::string>& bytes) {
     }
     require(review_ok == usable, "review words from a log that is not a JSON array, or none from one that is");
     if (!usable) return;
-    require(review == extract_unique_incorrect(*tree, REVIEW_LIMIT), "review words differ from the tree's");
+    require(review == testing::reference_mistakes(*tree, REVIEW_LIMIT), "review words differ from the tree's");
     const auto expected = testing::reference_days(*tree);
     // Each day as (date, total, right), to compare.
     const auto days = [](const std::vector<DayStats>& stats) {

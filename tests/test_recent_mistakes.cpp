@@ -170,8 +170,8 @@ void TestRecentMistakes::readerKeepsTheNewestWrongAnswersOnly() {
     }
     reader.caught_up();
     QCOMPARE(reader.capacity(), cap);
-    QCOMPARE(words_of(reader.newest_records(cap)), words_of(extract_unique_incorrect(log, cap)));
-    QCOMPARE(words_of(reader.newest_records(1)), words_of(extract_unique_incorrect(log, std::min<std::size_t>(1, cap))));
+    QCOMPARE(words_of(reader.newest_records(cap)), words_of(reference_mistakes(log, cap)));
+    QCOMPARE(words_of(reader.newest_records(1)), words_of(reference_mistakes(log, std::min<std::size_t>(1, cap))));
     reader.start_over();
     QVERIFY(reader.newest_records(cap).empty());
 }

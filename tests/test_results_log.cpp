@@ -155,7 +155,7 @@ void TestResultsLog::appendsLeaveWhatARewriteWould() {
     QCOMPARE(log.log().state().entries, fresh.entries);
     if (fresh_tally.problem()) QVERIFY_THROWS_EXCEPTION(FileError, log.daily_stats());
     else QCOMPARE(day_lines(log.daily_stats()), day_lines(fresh_tally.tally().days()));
-    QCOMPARE(log.recent_mistakes(20), extract_unique_incorrect(expected, 20));
+    QCOMPARE(log.recent_mistakes(20), reference_mistakes(expected, 20));
 }
 
 void TestResultsLog::changesBehindItsBackAreRewritten() {
@@ -370,9 +370,9 @@ void TestResultsLog::readersAgreeWithTheTree() {
     write_bytes(kLogQ, log);
     const json::Value tree = read_log(kLogQ);
     ProgramLog results(kLog);
-    QCOMPARE(results.recent_mistakes(20), extract_unique_incorrect(tree, 20));
-    QCOMPARE(results.recent_mistakes(3), extract_unique_incorrect(tree, 3));
-    QCOMPARE(results.recent_mistakes(50), extract_unique_incorrect(tree, 50));
+    QCOMPARE(results.recent_mistakes(20), reference_mistakes(tree, 20));
+    QCOMPARE(results.recent_mistakes(3), reference_mistakes(tree, 3));
+    QCOMPARE(results.recent_mistakes(50), reference_mistakes(tree, 50));
     if (const auto days = reference_days(tree)) QCOMPARE(day_lines(results.daily_stats()), day_lines(*days));
     else QVERIFY_THROWS_EXCEPTION(FileError, results.daily_stats());
     QCOMPARE(results.log().state().in_layout, layout(tree) == log);
@@ -460,7 +460,7 @@ void TestResultsLog::backgroundScanServesTheFirstMark() {
     // A mark that comes while the scan runs waits for it, then goes in place.
     QCOMPARE(log.log().append(entry("first", false)), AppendKind::InPlace);
     content.push_back(entry("first", false));
-    QCOMPARE(log.recent_mistakes(20), extract_unique_incorrect(read_log(kLogQ), 20));
+    QCOMPARE(log.recent_mistakes(20), reference_mistakes(read_log(kLogQ), 20));
     QCOMPARE(log.recent_mistakes(20).front().find("word")->text(), std::string("first"));
 }
 
