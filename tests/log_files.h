@@ -11,7 +11,9 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -63,7 +65,9 @@ public:
     const json::Value& tree() const { return log_; }
     // In the program's own layout.
     std::string text() const { return json::to_layout_text(log_); }
+    // Makes the folder when there is none.
     void write(const QString& path = QString::fromStdString(RESULTS_FILE)) const {
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
         file.write(QByteArray::fromStdString(text()));
