@@ -6,6 +6,7 @@
 #include "core/lists/resources.h"
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
+#include "log_files.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -22,7 +23,6 @@ namespace {
 
 WordRecord record(const char* json_text) { return json::parse(json_text); }
 
-json::Value read_log() { return json::parse(read_bytes(kResultsFile).toStdString()); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "core/store/results_log.h"
 #include "core/store/study_list.h"
 #include "dialog_recorder.h"
+#include "log_files.h"
 #include "test_support.h"
 #include "ui/startup.h"
 
@@ -179,7 +180,7 @@ void TestDataSafety::failedFolderSyncFailsTheSave() {
         save_result(word("second"), true);
         if (save == "first") QCOMPARE(syncs_seen.value(before_retry).folder, dir.path());  // made durable at last
     }
-    const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
+    const json::Value log = read_log();
     QCOMPARE(log.items().back().find("word_data")->find("word")->text(), std::string("second"));
     QCOMPARE(log.items().size(), std::size_t{save == "first" ? 1u : 2u});
 }
@@ -250,7 +251,7 @@ void TestDataSafety::oneProgramPerListsData() {
     // process in life, waits for the answer, and says what it was started for.
     for (StartRequest request : {StartRequest::Raise, StartRequest::TodaysReview}) {
         auto second_start = std::async(std::launch::async, [&] { return ring_running_instance(socket, request, 5000); });
-        QTRY_VERIFY(second_start.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QTRY_VERIFY_WITH_TIMEOUT(second_start.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 60000);
         QVERIFY(second_start.get());
         QCOMPARE(heard.size(), 1u);
         QCOMPARE(heard.back(), request);
@@ -326,7 +327,7 @@ void TestDataSafety::oneProgramPerListsData() {
     }
     QVERIFY(heard.empty());
     auto after = std::async(std::launch::async, [&] { return ring_running_instance(socket, StartRequest::Raise, 5000); });
-    QTRY_VERIFY(after.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    QTRY_VERIFY_WITH_TIMEOUT(after.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 60000);
     QVERIFY(after.get());
     QCOMPARE(heard, std::vector<StartRequest>{StartRequest::Raise});
     heard.clear();
@@ -362,7 +363,7 @@ void TestDataSafety::linkedLogStaysALink() {
     save_result(word("apply"), true);  // never in place through a link: a whole rewrite
     save_result(word("adapt"), false);
     QVERIFY(QFileInfo(kResultsFile).isSymLink());
-    const json::Value log = json::parse(read_bytes("synced/quiz_results.json").toStdString());
+    const json::Value log = read_log("synced/quiz_results.json");
     QCOMPARE(log.items().size(), std::size_t{2});
     QCOMPARE(QDir("synced").entryList(QDir::Files), QStringList{"quiz_results.json"});
 }

@@ -7,6 +7,7 @@
 #include "fake_audio.h"
 #include "quiz_test_support.h"
 #include "dialog_recorder.h"
+#include "log_files.h"
 #include "test_support.h"
 #include "ui/stats.h"
 
@@ -61,7 +62,7 @@ void bring_to(BaseQuizApp& app, const QString& state) {
 QStringList verdicts_from(std::size_t first) {
     QStringList out;
     if (!QFileInfo::exists(kResultsFile)) return out;
-    const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
+    const json::Value log = read_log();
     for (std::size_t i = first; i < log.items().size(); ++i)
         out << (log.items()[i].find("correct")->as_bool() ? "right" : "wrong");
     return out;

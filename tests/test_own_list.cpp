@@ -12,6 +12,7 @@
 #include "core/store/study_list.h"
 #include "quiz_test_support.h"
 #include "dialog_recorder.h"
+#include "log_files.h"
 #include "test_support.h"
 #include "ui/open_list.h"
 
@@ -457,7 +458,7 @@ void TestOwnList::answersGoToTheListsFolder() {
     button_of(quiz, "next_btn")->click();
     answer(*quiz, true);
 
-    const json::Value log = json::parse(read_bytes(kListFolder + "/quiz_results.json").toStdString());
+    const json::Value log = read_log(kListFolder + "/quiz_results.json");
     QCOMPARE(log.items().size(), std::size_t{2});
     // The record as read, with the bundled records' keys in their order.
     QCOMPARE(log.items()[0].find("word_data")->members().size(), std::size_t{5});

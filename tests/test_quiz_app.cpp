@@ -6,6 +6,7 @@
 #include "core/store/data_manager.h"
 #include "quiz_test_support.h"
 #include "dialog_recorder.h"
+#include "log_files.h"
 #include "test_support.h"
 #include "ui/app_identity.h"
 #include "ui/startup.h"
@@ -91,7 +92,7 @@ void TestQuizApp::oneWordThroughItsThreeStates() {
     QVERIFY(button_of(app, "play_audio_btn")->isEnabled());
     QCOMPARE(label_of(app, "answer_label")->text(), QStringLiteral("意味: 意味0\n派生語: d0\n例文: Example 0."));
     QCOMPARE(read_bytes(kProgressFile), progress_text(1));
-    const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
+    const json::Value log = read_log();
     QCOMPARE(log.items().size(), std::size_t{1});
     QCOMPARE(*log.items()[0].find("word_data"), make_words(4)[0]);
     QVERIFY(!log.items()[0].find("correct")->as_bool());

@@ -5,6 +5,7 @@
 #include "ui/quiz_navigator.h"
 #include "quiz_test_support.h"
 #include "dialog_recorder.h"
+#include "log_files.h"
 #include "test_support.h"
 
 #include <QTest>
@@ -90,7 +91,7 @@ void TestReviewApp::wrongAnswersComeBackPassAfterPass() {
                                  "Q4: w1（登録番号#2）"}));
     QCOMPARE(dialogs->shown.size(), 1);
     QCOMPARE(dialogs->shown[0].text, QStringLiteral("すべての復習が終わりました！\n今回の復習で 2 問クリアしました！"));
-    const json::Value log = json::parse(read_bytes(kResultsFile).toStdString());
+    const json::Value log = read_log();
     QCOMPARE(log.items().size(), std::size_t{6});
     QStringList appended;
     for (std::size_t i = 2; i < 6; ++i)

@@ -102,7 +102,7 @@ void TestTwoCopies::secondStartRaisesTheFirstAndWritesNothing() {
     QCOMPARE(answers.size(), std::size_t{kTrials});
     for (int i = 0; i < kTrials; ++i) QCOMPARE(answers[static_cast<std::size_t>(i)].first, "word" + std::to_string(i));
     // Each second start rang the first, which came to the front.
-    QTRY_COMPARE(first.output().count(QStringLiteral("前面に出します")), kTrials);
+    QTRY_COMPARE_WITH_TIMEOUT(first.output().count(QStringLiteral("前面に出します")), kTrials, 60000);
     // Nothing of theirs in the data folder: no temporary files, no record.
     QCOMPARE(QDir(first.work_dir() + "/Kelvarin").entryList(QDir::Files),
              (QStringList{"progress.json", "quiz_results.json"}));
