@@ -18,8 +18,10 @@ while read -r name options; do
   targets+=("$name")
   if [[ " $options " == *" small-block "* ]]; then targets+=("${name}_small_block"); fi
 done < "$here/targets.txt"
-# As many at a time as there are cores: each runs for its ten seconds of
-# wall-clock time whatever else runs.
+# As many at a time as there are cores, at most four (each may take up to
+# its memory limit): each runs for its ten seconds of wall-clock time
+# whatever else runs.
+at_once=$(nproc); ((at_once > 4)) && at_once=4
 run_one() {
   if bash "$here/run.sh" "$1" 10 "$build" "$work" > "$work/$1.log" 2>&1; then
     echo passed > "$work/$1.status"
@@ -28,7 +30,7 @@ run_one() {
   fi
 }
 for target in "${targets[@]}"; do
-  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+  while (($(jobs -rp | wc -l) >= at_once)); do wait -n || true; done
   run_one "$target" &
 done
 wait

@@ -7,6 +7,7 @@
 #include "log_files.h"
 #include "test_support.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kelvarin;
@@ -136,6 +137,8 @@ void TestRecentMistakes::unusableLogGivesNothing_data() {
 void TestRecentMistakes::unusableLogGivesNothing() {
     QFETCH(QByteArray, content);
     ScopedWorkDir dir;
+    // Without a word: the core shows nothing, and says nothing either.
+    QTest::failOnWarning(QRegularExpression(".*"));
     write_bytes(kResultsFile, content);
     QVERIFY(load_recent_incorrect_words().empty());
     QCOMPARE(read_bytes(kResultsFile), content);

@@ -404,19 +404,25 @@ void TestResultsLog::smallReadBlocksReadTheSame() {
     QVERIFY2(QFileInfo(kLogQ).size() > 3'000'000, qPrintable(QString::number(QFileInfo(kLogQ).size())));
     DailyTallyReader whole_tally;
     MistakesReader whole_mistakes;
-    const LogState whole = scan_results_log(kLog, {&whole_tally, &whole_mistakes});
+    RecordingReader whole_texts;
+    const LogState whole = scan_results_log(kLog, {&whole_tally, &whole_mistakes, &whole_texts});
     QVERIFY(!whole.unusable);
     QVERIFY(whole.in_layout);
     QCOMPARE(whole.entries, content.items().size());
     for (std::size_t block : {std::size_t{64}, std::size_t{4096}, std::size_t{100'003}}) {
         DailyTallyReader tally;
         MistakesReader mistakes;
-        const LogState small = scan_results_log(kLog, {&tally, &mistakes}, block);
+        RecordingReader texts;
+        const LogState small = scan_results_log(kLog, {&tally, &mistakes, &texts}, block);
         QVERIFY(!small.unusable);
         QCOMPARE(small.in_layout, true);
         QCOMPARE(small.entries, whole.entries);
         QCOMPARE(day_lines(tally.tally().days()), day_lines(whole_tally.tally().days()));
         QCOMPARE(mistakes.newest_records(20), whole_mistakes.newest_records(20));
+        // Every entry's whole text, as the readers that keep entries get it,
+        // whatever block boundary it straddles.
+        QCOMPARE(texts.texts.size(), content.items().size());
+        QVERIFY(texts.texts == whole_texts.texts);
     }
 }
 
@@ -521,25 +527,47 @@ void TestResultsLog::readersGetEveryAnswerOnce() {
 
 void TestResultsLog::oddLogFilesAreRefusedAtOnce_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a FIFO with no writer") << "fifo";
-    QTest::newRow("a device") << "device";
+    QTest::addColumn<bool>("record");  // a rollback record beside it, to be put back first
+    QTest::newRow("a FIFO with no writer") << "fifo" << false;
+    QTest::newRow("a device") << "device" << false;
+    QTest::newRow("a FIFO with a rollback record") << "fifo" << true;
+    QTest::newRow("a device with a rollback record") << "device" << true;
 }
 
 void TestResultsLog::oddLogFilesAreRefusedAtOnce() {
     QFETCH(QString, kind);
+    QFETCH(bool, record);
     ScopedWorkDir dir;
     if (kind == "fifo") QCOMPARE(::mkfifo(kLog.c_str(), 0600), 0);
     if (kind == "device") QVERIFY(QFile::link("/dev/zero", kLogQ));
+    QByteArray record_text;
+    if (record) {
+        // A record that would fit a log of this device and inode.
+        struct stat st {};
+        QCOMPARE(::stat(kLog.c_str(), &st), 0);
+        RollbackRecord undo;
+        undo.device = st.st_dev;
+        undo.inode = st.st_ino;
+        undo.old_length = 0;
+        undo.offset = 0;
+        undo.new_length = 0;
+        undo.old_bytes = "";
+        record_text = QByteArray::fromStdString(undo.text());
+        QVERIFY(RollbackRecord::parse(undo.text()));  // the log itself is looked at
+        write_bytes(kRecordQ, record_text);
+    }
     // A FIFO would block a plain open for ever, a device would be read for
-    // ever: both return, refused, and nothing is written.
+    // ever: both return, refused, and nothing is written; a record beside
+    // either is not put back into it.
     ResultsLog log(kLog);
     try {
         log.catch_up();
         QFAIL("the log was read");
     } catch (const FileError& e) {
-        QVERIFY2(QString::fromStdString(e.reason()).contains("通常のファイルではありません"), e.what());
+        if (!record) QVERIFY2(QString::fromStdString(e.reason()).contains("通常のファイルではありません"), e.what());
     }
     QVERIFY_THROWS_EXCEPTION(FileError, log.append(entry("new", true)));
+    if (record) QCOMPARE(read_bytes(kRecordQ), record_text);
     if (kind == "fifo") QVERIFY(!QFileInfo(kLogQ).isFile() && QFileInfo(kLogQ).exists());
     else QCOMPARE(QFileInfo(kLogQ).symLinkTarget(), QStringLiteral("/dev/zero"));
 }

@@ -1,7 +1,6 @@
 // The quiz rounds without a window: the normal round's walk, wrap and saved
 // positions, the review's passes, the colour bands, today's round.
 
-#include "core/history/recent_mistakes.h"
 #include "core/json/json.h"
 #include "core/rounds/normal_round.h"
 #include "core/rounds/review_round.h"
@@ -199,17 +198,28 @@ void TestRounds::reviewRoundDrillsUntilAllAreRight() {
 }
 
 void TestRounds::todaysRoundHoldsTheDueWords_data() {
+    QTest::addColumn<QStringList>("list");
     QTest::addColumn<QStringList>("answers");  // "word o|x days-ago"
     QTest::addColumn<QStringList>("round");    // the words, in the order drilled; empty: no round
-    QTest::addRow("nothing answered") << QStringList{} << QStringList{};
-    QTest::addRow("answered today, nothing due") << QStringList{"a x 0", "b o 0"} << QStringList{};
-    QTest::addRow("a miss yesterday is due") << QStringList{"a x 1", "b o 0"} << QStringList{"a"};
+    const QStringList abcd{"a", "b", "c", "d"};
+    QTest::addRow("nothing answered") << abcd << QStringList{} << QStringList{};
+    QTest::addRow("answered today, nothing due") << abcd << QStringList{"a x 0", "b o 0"} << QStringList{};
+    QTest::addRow("a miss yesterday is due") << abcd << QStringList{"a x 1", "b o 0"} << QStringList{"a"};
     QTest::addRow("due words least recalled first")
-        << QStringList{"b o 30", "a x 10"} << QStringList{"a", "b"};
-    QTest::addRow("a word the list lacks is left out") << QStringList{"zzz x 5", "c x 5"} << QStringList{"c"};
+        << abcd << QStringList{"b o 30", "a x 10"} << QStringList{"a", "b"};
+    QTest::addRow("a word the list lacks is left out") << abcd << QStringList{"zzz x 5", "c x 5"} << QStringList{"c"};
+    // 25 words due alike: a round holds 20, the first of the list.
+    QStringList many, missed, first20;
+    for (int i = 0; i < 25; ++i) {
+        many << QStringLiteral("w%1").arg(i);
+        missed << QStringLiteral("w%1 x 10").arg(i);
+        if (i < 20) first20 << QStringLiteral("w%1").arg(i);
+    }
+    QTest::addRow("more due than a round holds") << many << missed << first20;
 }
 
 void TestRounds::todaysRoundHoldsTheDueWords() {
+    QFETCH(QStringList, list);
     QFETCH(QStringList, answers);
     QFETCH(QStringList, round);
     const LocalDay today = day_number(2026, 12, 18);
@@ -218,13 +228,12 @@ void TestRounds::todaysRoundHoldsTheDueWords() {
         const QStringList parts = answer.split(' ');
         memory.add(parts[0].toStdString(), parts[1] == "o", today - parts[2].toInt());
     }
-    const std::optional<ReviewRound> got = todays_round(memory, words_named({"a", "b", "c", "d"}), today);
+    const std::optional<ReviewRound> got = todays_round(memory, words_named(list), today);
     QCOMPARE(got.has_value(), !round.isEmpty());
     if (!got) return;
     QStringList words;
     for (const WordRecord& record : got->words()) words << name_of(record);
     QCOMPARE(words, round);
-    QVERIFY(got->words().size() <= REVIEW_LIMIT);
 }
 
 QTEST_APPLESS_MAIN(TestRounds)

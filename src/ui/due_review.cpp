@@ -44,7 +44,7 @@ bool switch_to_due_review(LocalDay today) {
     // A dialog waits for an answer: the learner finishes that first.
     if (QApplication::activeModalWidget()) return false;
     QuizApp* quiz = quiz_navigator().normal_quiz_on_show();
-    if (!quiz) return false;
+    if (!quiz || !quiz->root()->isVisible()) return false;
     // The list as open_due_review() loads it; one that can no longer be
     // read has been reported by the loading, and the quiz stays.
     const std::optional<WordList> words = load_study_words();

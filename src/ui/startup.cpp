@@ -51,6 +51,7 @@ private:
 
 }  // namespace
 
+// Durability rule 10: the folder lock, and a second start that only hands over.
 int run_kelvarin(const QString& list_file, bool due) {
     {
         // Only reading so far: a stop signal ends the program at once.

@@ -273,6 +273,7 @@ namespace {
 void remove_stale_temp_files_of(const std::string& path);
 }  // namespace
 
+// Durability rule 2: a dead writer's temporary file goes.
 void remove_stale_temp_files(const std::string& path) noexcept {
     try {
         remove_stale_temp_files_of(path);

@@ -41,7 +41,10 @@ struct Answer {
 // behind its back, a whole rewrite), add() for every entry, oldest first,
 // and caught_up() once that run has read the whole log, or given_up() when
 // it ended early (the log is then unusable, and the reader is started over
-// before anyone asks it again); an append in place calls add() alone. The
+// before anyone asks it again); an append in place calls add() alone. A run
+// that read the whole log can still leave the log unusable (a rollback
+// record beside it that does not fit it): the log says so, and is read again
+// before any reader is asked. The
 // calls of one run may come from a worker thread: a reader is asked only
 // once its log says it is current.
 class AnswerReader {

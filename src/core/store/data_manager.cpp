@@ -47,6 +47,7 @@ void create_data_folder() {
     }
 }
 
+// Durability rules 1 and 2.
 void ensure_data_folder() {
     create_data_folder();
     // What a crash or a kill left behind while saving either file (or the

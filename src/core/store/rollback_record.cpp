@@ -146,7 +146,7 @@ std::optional<RollbackRecord> RollbackRecord::parse(std::string_view text) {
 
 std::string rollback_path(const std::string& file) { return file + ".rollback"; }
 
-// Durability rule 4.
+// Durability rules 4 and 9.
 RollbackOutcome restore_from_rollback(const std::string& file) {
     const std::string record_path = rollback_path(file);
     if (!path_exists(record_path)) return RollbackOutcome::None;
