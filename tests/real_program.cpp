@@ -297,8 +297,14 @@ bool VirtualDisplay::settle() const {
 
 void VirtualDisplay::key(const char* name, bool down) const {
     const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
+    // The server stamps events in milliseconds, and a press stamped like the
+    // same key's release is how X11 sends a held key's repeat: a finger never
+    // presses again within the millisecond it let go, so neither does this.
+    if (down && released_.contains(code))
+        while (released_.value(code).elapsed() < 2) QThread::usleep(200);
     XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
     XSync(display_, False);
+    if (!down) released_[code].start();
 }
 
 void VirtualDisplay::release_with_no_focus(const char* name) const {

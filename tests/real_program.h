@@ -6,6 +6,8 @@
 
 #include "core/json/json.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -91,6 +93,7 @@ private:
     Display* display_ = nullptr;
     mutable QSet<XID> known_;
     mutable XID focused_ = 0;
+    mutable QHash<unsigned, QElapsedTimer> released_;  // by key code: since its last release
     mutable long pings_ = 0;
     std::unique_ptr<Recorder> recorder_;
 };
