@@ -7,6 +7,7 @@
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
 #include "log_files.h"
+#include "bad_word_lists.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -361,11 +362,7 @@ void TestDataManager::resourcesLieBesideTheExecutableOrInTheWorkingDirectory() {
     QCOMPARE(get_resource_path("premium_words.json"), QDir(dir.path()).filePath("premium_words.json"));
 }
 
-void TestDataManager::wordListFailuresAreSaid_data() {
-    QTest::addColumn<int>("row");
-    for (std::size_t i = 0; i < bad_word_lists().size(); ++i)
-        QTest::newRow(bad_word_lists()[i].name) << static_cast<int>(i);
-}
+void TestDataManager::wordListFailuresAreSaid_data() { add_bad_word_list_rows(); }
 
 // The core says why a list cannot be read; the windows show it
 // (test_study_words).

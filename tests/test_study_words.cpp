@@ -5,6 +5,7 @@
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
 #include "dialog_recorder.h"
+#include "bad_word_lists.h"
 #include "test_support.h"
 #include "ui/open_list.h"
 
@@ -35,11 +36,7 @@ void TestStudyWords::emptyWordListIsSilent() {
     QVERIFY(dialogs->shown.isEmpty());
 }
 
-void TestStudyWords::failureIsShownAndLogged_data() {
-    QTest::addColumn<int>("row");
-    for (std::size_t i = 0; i < bad_word_lists().size(); ++i)
-        QTest::newRow(bad_word_lists()[i].name) << static_cast<int>(i);
-}
+void TestStudyWords::failureIsShownAndLogged_data() { add_bad_word_list_rows(); }
 
 // The core's message (test_data_manager checks what it says), shown in the
 // one dialog 「エラー」 word for word and put on the process log.

@@ -59,36 +59,6 @@ private:
     std::unique_ptr<Service> previous_;
 };
 
-// What load_words() throws, or "" when it loads.
-inline QString word_list_failure() {
-    try {
-        load_words();
-    } catch (const WordListError& e) {
-        return e.message();
-    }
-    return {};
-}
-
-// Word lists that cannot be read, and what is said of each after the file's
-// path: " が見つかりません。" for a missing one, else " を読み込めませんでした（"
-// and the reason.
-struct BadWordList {
-    const char* name;
-    std::optional<QByteArray> content;  // none: no file
-    QString reason;
-};
-inline const std::vector<BadWordList>& bad_word_lists() {
-    static const std::vector<BadWordList> lists{
-        {"missing", std::nullopt, {}},
-        {"not json", QByteArray("apply, achieve"), "JSON として正しくありません"},
-        {"not an array", QByteArray("{\"word\": \"apply\"}"), "単語の配列ではありません"},
-        {"invalid utf-8", QByteArray("[{\"word\": \"\xff\"}]"), "UTF-8 として正しくありません"},
-        {"byte-order mark", QByteArray("\xEF\xBB\xBF[]"), "バイト順マーク"},
-        {"empty file", QByteArray(""), "中身が空です"},
-    };
-    return lists;
-}
-
 // Makes a fresh temporary directory the working directory, and goes back after.
 class ScopedWorkDir {
 public:

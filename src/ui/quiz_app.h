@@ -20,7 +20,6 @@ public:
 
     const WordList& words() const override { return words_; }
     std::size_t word_index() const override { return round_.on_show(); }
-    const NormalRound& round() const { return round_; }
 
     // When a stop signal ends the program: saves the position of the word on
     // show, as leaving does, without a dialog; a failure is only logged.

@@ -25,7 +25,6 @@ public:
     const WordList& words() const override { return round_.words(); }
     std::size_t word_index() const override { return round_.on_show_index(); }
     long long correct_count() const { return round_.cleared(); }
-    const ReviewRound& round() const { return round_; }
 
 private:
     ReviewRound round_;

@@ -28,7 +28,7 @@ public:
     std::size_t on_show_index() const { return at_; }
     // From 1, across the passes.
     long long question_number() const { return question_number_; }
-    // The pass the word on show belongs to, from 1.
+    // The pass the word on show belongs to, from 1 (0 before the first word).
     long long pass() const { return pass_; }
     long long cleared() const { return cleared_; }
     std::size_t size() const { return words_.size() + static_cast<std::size_t>(cleared_); }
@@ -43,7 +43,6 @@ private:
     long long question_number_ = 0;
     long long pass_ = 0;
     long long cleared_ = 0;
-    bool started_ = false;
 };
 
 }  // namespace kelvarin

@@ -31,10 +31,9 @@ NormalRound::Step NormalRound::advance() {
 
 void ReviewRound::advance() {
     if (done()) throw std::logic_error("the review round is done");
-    if (!started_ || at_ >= words_.size()) {
+    if (pass_ == 0 || at_ >= words_.size()) {
         // The first pass, or a new one over the words still left.
-        if (started_) at_ = 0;
-        started_ = true;
+        at_ = 0;
         ++pass_;
     }
     ++question_number_;
