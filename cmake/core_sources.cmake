@@ -10,6 +10,8 @@
 #   rounds/   the quiz rounds without widgets: normal, review, today's
 #   process/  process plumbing: command line, stop signals, process log, modules
 set(KELVARIN_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/disk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/disk.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/files/file_io.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/json/json.cpp

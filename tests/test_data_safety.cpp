@@ -4,6 +4,7 @@
 // one program per list's data, list files that cannot hold the start up, and
 // a linked log that stays a link.
 
+#include "core/files/disk.h"
 #include "core/files/file_io.h"
 #include "core/lists/word_list_file.h"
 #include "core/process/instance_channel.h"
@@ -71,17 +72,23 @@ QString folder_of(int fd) {
     return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
 }
 
-int recording_sync(int fd) {
-    const QDir data(watched_data_folder);
-    syncs_seen.append({folder_of(fd), data.exists() ? data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot) : QStringList{}});
-    if (syncs_until_failure == 0) {
-        syncs_until_failure = -1;
-        errno = EIO;
-        return -1;
+// Watches every folder sync, and fails the one `syncs_until_failure` names.
+class FolderSyncRecorder : public Disk {
+public:
+    int fsync(int fd) override {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return Disk::fsync(fd);
+        const QDir data(watched_data_folder);
+        syncs_seen.append({folder_of(fd), data.exists() ? data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot) : QStringList{}});
+        if (syncs_until_failure == 0) {
+            syncs_until_failure = -1;
+            errno = EIO;
+            return -1;
+        }
+        if (syncs_until_failure > 0) --syncs_until_failure;
+        return Disk::fsync(fd);
     }
-    if (syncs_until_failure > 0) --syncs_until_failure;
-    return ::fsync(fd);
-}
+};
 
 class ScopedSyncRecorder {
 public:
@@ -89,12 +96,11 @@ public:
         watched_data_folder = QDir(data_folder).absolutePath();
         syncs_seen.clear();
         syncs_until_failure = -1;
-        previous_ = install_folder_sync(&recording_sync);
     }
-    ~ScopedSyncRecorder() { install_folder_sync(previous_); }
 
 private:
-    FolderSyncCall previous_;
+    FolderSyncRecorder recorder_;
+    DiskOverride installed_{recorder_};
 };
 
 json::Value word(const std::string& text) { return json::parse(R"({"word": ")" + text + R"(", "meaning": "意味"})"); }
@@ -136,53 +142,65 @@ void TestDataSafety::foldersAreDurableBeforeTheirContent() {
 }
 
 void TestDataSafety::failedFolderSyncFailsTheSave_data() {
-    QTest::addColumn<QString>("save");  // what the save has to do
-    QTest::addColumn<int>("failing");   // which folder sync of the save fails
-    QTest::addColumn<bool>("fails");    // whether the save is reported as failed
+    QTest::addColumn<QString>("save");   // what the save has to do
+    QTest::addColumn<int>("failing");    // which folder sync of the save fails
+    QTest::addColumn<bool>("pending");   // whether the log holds the answer, unconfirmed
     // An append in place syncs the folder twice: the rollback record in place,
     // then its removal. Either failing puts the bytes back.
-    QTest::newRow("in place: the record's creation") << "in place" << 0 << true;
-    QTest::newRow("in place: the record's removal") << "in place" << 1 << true;
-    // A whole rewrite is done at its rename: a failed sync after it is a
-    // warning, never a failed save (the learner would answer twice).
-    QTest::newRow("rewrite: after the rename") << "rewrite" << 0 << false;
+    QTest::newRow("in place: the record's creation") << "in place" << 0 << false;
+    QTest::newRow("in place: the record's removal") << "in place" << 1 << false;
+    // After a whole rewrite's rename the new log is read, but a power cut
+    // could still bring the old one back: the answer is pending.
+    QTest::newRow("rewrite: after the rename") << "rewrite" << 0 << true;
     // The data folder's own creation: nothing is written in it, and the next
     // save syncs it again.
-    QTest::newRow("first save: the new data folder") << "first" << 0 << true;
+    QTest::newRow("first save: the new data folder") << "first" << 0 << false;
+    QTest::newRow("first save: after the new log's rename") << "first" << 1 << true;
 }
 
 void TestDataSafety::failedFolderSyncFailsTheSave() {
     QFETCH(QString, save);
     QFETCH(int, failing);
-    QFETCH(bool, fails);
+    QFETCH(bool, pending);
     ScopedWorkDir dir;
     if (save != "first") save_result(word("first"), false);
     if (save == "rewrite") write_bytes(kResultsFile, read_bytes(kResultsFile).replace("\n  ", "\n "));  // out of the layout
     results_log().state();  // the owner has read it as it is now
-    const QByteArray before = read_bytes(kResultsFile);
+    const QByteArray before = QFileInfo::exists(kResultsFile) ? read_bytes(kResultsFile) : QByteArray();
+    const std::size_t answers_before = save == "first" ? 0 : 1;
     ScopedSyncRecorder recorder(dir.file("Kelvarin"));
     syncs_until_failure = failing;
-    if (!fails) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("フォルダーの同期に失敗しました"));
-    bool failed = false;
+    bool not_durable = false;
     try {
         save_result(word("second"), true);
+        QFAIL("a save whose folder sync failed was taken as saved");
+    } catch (const NotDurableError& e) {
+        not_durable = true;
+        QVERIFY2(e.error_number() == EIO, e.what());
     } catch (const FileError& e) {
-        failed = true;
         QVERIFY2(e.error_number() == EIO, e.what());
     }
-    QCOMPARE(failed, fails);
+    QCOMPARE(not_durable, pending);
+    QCOMPARE(results_log().pending() != nullptr, pending);
     QVERIFY2(syncs_until_failure == -1, "the failing sync was never reached");
     QVERIFY(!QFileInfo::exists(kResultsRollbackFile));
-    if (fails) {
-        QCOMPARE(read_bytes(kResultsFile), before);
+    const qsizetype before_retry = syncs_seen.size();
+    if (pending) {
+        // The log as read holds it; saved again (as 不正解 this time), it is
+        // there once, with the mark of the retry.
+        QCOMPARE(read_log().items().size(), answers_before + 1);
+        finish_pending_result(false);
+        QVERIFY(!results_log().pending());
+    } else {
+        QCOMPARE(QFileInfo::exists(kResultsFile) ? read_bytes(kResultsFile) : QByteArray(), before);
         // The same answer again, with the disk well: saved once.
-        const qsizetype before_retry = syncs_seen.size();
-        save_result(word("second"), true);
-        if (save == "first") QCOMPARE(syncs_seen.value(before_retry).folder, dir.path());  // made durable at last
+        save_result(word("second"), false);
     }
+    if (save == "first" && !pending) QCOMPARE(syncs_seen.value(before_retry).folder, dir.path());  // made durable at last
     const json::Value log = read_log();
+    QCOMPARE(log.items().size(), answers_before + 1);
     QCOMPARE(log.items().back().find("word_data")->find("word")->text(), std::string("second"));
-    QCOMPARE(log.items().size(), std::size_t{save == "first" ? 1u : 2u});
+    QCOMPARE(log.items().back().find("correct")->as_bool(), false);
 }
 
 void TestDataSafety::shortReadIsToldAsInputOutputError() {

@@ -8,6 +8,7 @@
 #include "ui/store_messages.h"
 
 #include <QAccessible>
+#include <QDebug>
 
 namespace kelvarin {
 namespace {
@@ -170,14 +171,55 @@ void BaseQuizApp::play_audio() {
     if (word_data_) speech_->play_audio(*word_data_);
 }
 
+namespace {
+
+// Why the answer on show is not saved, and what the learner can do.
+QString unsaved_answer_text(const FileError& e, bool pending) {
+    const QString why = describe_failure(e, QStringLiteral("結果ファイル"));
+    if (!pending) return why + QStringLiteral("\nこの解答は保存されていません。");
+    return why + QStringLiteral("\nこの解答はまだ保存されていません（ディスクへの書き込みを確認できませんでした）。"
+                                "もう一度「正解」か「不正解」を押すと、保存し直します。");
+}
+
+}  // namespace
+
 bool BaseQuizApp::save_answer(bool correct) {
     try {
-        save_result(*word_data_, correct);
+        if (answer_pending_) finish_pending_result(correct);
+        else save_result(*word_data_, correct);
+        answer_pending_ = false;
+        return true;
+    } catch (const NotDurableError& e) {
+        answer_pending_ = true;
+        dialogs().show_error(QStringLiteral("エラー"), unsaved_answer_text(e, true));
+    } catch (const FileError& e) {
+        dialogs().show_error(QStringLiteral("エラー"), unsaved_answer_text(e, answer_pending_));
+    }
+    return false;
+}
+
+bool BaseQuizApp::may_leave(const QString& leave) {
+    if (!answer_pending_) return true;
+    try {
+        finish_pending_result();
+        answer_pending_ = false;
         return true;
     } catch (const FileError& e) {
-        dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("結果ファイル")) +
-                                                         QStringLiteral("\nこの解答は保存されていません。"));
-        return false;
+        return dialogs().ask_after_error(
+            QStringLiteral("エラー"),
+            unsaved_answer_text(e, true) +
+                QStringLiteral("\nこのまま移ると、この解答は失われることがあります。保存せずに移りますか？"),
+            leave, QStringLiteral("戻る"));
+    }
+}
+
+void BaseQuizApp::save_pending_on_stop() {
+    if (!answer_pending_) return;
+    try {
+        finish_pending_result();
+        answer_pending_ = false;
+    } catch (const FileError& e) {
+        qWarning().noquote() << unsaved_answer_text(e, true);
     }
 }
 

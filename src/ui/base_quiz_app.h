@@ -65,6 +65,17 @@ public:
     // The top-level window, which owns this object.
     QuizWindow* root() const { return root_; }
 
+    // Whether the answer on show is in the results log but its save could
+    // not be confirmed: the next mark saves it again, once.
+    bool answer_pending() const { return answer_pending_; }
+    // Before the window gives way: a pending answer is saved again; when
+    // that fails too, the learner chooses between leaving without it
+    // (`leave` names that choice) and staying. Returns whether to go.
+    bool may_leave(const QString& leave);
+    // At a stop signal: one more try at a pending answer, and the process
+    // log says how it went.
+    void save_pending_on_stop();
+
 protected:
     // Builds the first rows in `root` (which then owns this object), asks for
     // the audio device, shows the window and reports it to the navigator as
@@ -87,8 +98,9 @@ protected:
     void enter_answered_state();
     // The bar's value alone; the style stays.
     void set_progress(double value);
-    // Appends the answer to the results log. On failure the learner is told
-    // which file failed and that the answer was not saved; returns false.
+    // Appends the answer to the results log, or saves the pending one again
+    // with this mark. On failure the learner is told which file failed and
+    // that the answer is not saved (yet); returns false.
     bool save_answer(bool correct);
 
     ThemeSwitch& theme() { return *theme_; }
@@ -98,6 +110,7 @@ private:
     QuizWindow* const root_;
     long long shown_number_ = 0;  // the question number on show
     std::optional<WordRecord> word_data_;
+    bool answer_pending_ = false;
 
     FrameLook look_;
     BarStyles bar_styles_;

@@ -45,6 +45,7 @@ bool switch_to_due_review(LocalDay today) {
     if (QApplication::activeModalWidget()) return false;
     QuizApp* quiz = quiz_navigator().normal_quiz_on_show();
     if (!quiz || !quiz->root()->isVisible()) return false;
+    if (!quiz->may_leave(QStringLiteral("保存せずに移る"))) return false;
     // The list as open_due_review() loads it; one that can no longer be
     // read has been reported by the loading, and the quiz stays.
     const std::optional<WordList> words = load_study_words();

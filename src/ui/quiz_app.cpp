@@ -52,6 +52,7 @@ void QuizApp::record(bool correct) {
 }
 
 void QuizApp::exit_quiz() {
+    if (!may_leave(QStringLiteral("保存せずに終了"))) return;
     try {
         save_progress(round_.position_on_leaving());
     } catch (const FileError& e) {

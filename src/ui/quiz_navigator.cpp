@@ -65,6 +65,7 @@ void QuizNavigator::end_program() {
 }
 
 void QuizNavigator::save_on_stop() {
+    if (BaseQuizApp* window = on_show()) window->save_pending_on_stop();
     // The review keeps no position.
     if (QuizApp* quiz = normal_quiz_on_show()) quiz->save_position_on_stop();
 }

@@ -37,6 +37,7 @@ void ReviewApp::record(bool correct) {
 }
 
 void ReviewApp::exit_quiz() {
+    if (!may_leave(QStringLiteral("保存せずに戻る"))) return;
     dialogs().show_info(QStringLiteral("終了"), QStringLiteral("復習モードを終了し、通常モードに戻ります。"));
     launch_normal_mode(dark_mode());
 }
@@ -44,6 +45,7 @@ void ReviewApp::exit_quiz() {
 void launch_review_mode(QuizWindow* current_root, bool dark_mode) {
     // A press that reaches a window no longer on show changes nothing.
     if (!quiz_navigator().on_show() || quiz_navigator().on_show()->root() != current_root) return;
+    if (!quiz_navigator().on_show()->may_leave(QStringLiteral("保存せずに移る"))) return;
     WordList words = load_recent_incorrect_words(REVIEW_LIMIT);
     if (words.empty()) {
         dialogs().show_info(QStringLiteral("復習モード"), QStringLiteral("最近の間違いはありません。"));

@@ -62,10 +62,16 @@ int run_kelvarin(const QString& list_file, bool due) {
     std::optional<FolderLock> lock;
     try {
         create_data_folder();
-        lock.emplace(data_folder(), FolderLock::Wait::No);
     } catch (const FileError&) {
-        // No folder to lock (something else of that name, or none can be
-        // made): the next step and the saves say so, as they always have.
+        // No folder, or one whose creation is not durable yet: the next
+        // step and the saves say so (and sync it again), as they always have.
+    }
+    try {
+        // Taken whenever the folder is there, also when its sync failed:
+        // nothing is written before the lock is held.
+        if (is_directory(data_folder())) lock.emplace(data_folder(), FolderLock::Wait::No);
+    } catch (const FileError&) {
+        // A folder that cannot be opened: the saves say so.
     }
     const QString socket = instance_socket_path(QString::fromStdString(data_folder()));
     if (lock && !lock->held()) {

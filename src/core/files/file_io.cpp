@@ -1,5 +1,7 @@
 #include "core/files/file_io.h"
 
+#include "core/files/disk.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -50,7 +52,7 @@ std::string describe_error_number(int error_number) {
 }
 
 FdGuard::~FdGuard() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) disk().close(fd);
 }
 
 bool path_exists(const std::string& path) {
@@ -67,7 +69,7 @@ namespace {
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = disk().write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -90,7 +92,7 @@ PaddedBytes read_file(const std::string& path, std::size_t padding, std::uint64_
     // Opened without blocking, so a FIFO without a writer cannot hold the
     // program up; it is refused below like any file that is not regular
     // (durability rule 9).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = disk().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw FileError(FileError::Op::Read, path, errno);
     FdGuard guard{fd};
     struct stat st {};
@@ -110,7 +112,7 @@ PaddedBytes read_file(const std::string& path, std::size_t padding, std::uint64_
             capacity *= 2;
             out.buffer.resize(capacity + padding);
         }
-        const ssize_t n = ::read(fd, out.buffer.data() + out.size, capacity - out.size);
+        const ssize_t n = disk().read(fd, out.buffer.data() + out.size, capacity - out.size);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileError(FileError::Op::Read, path, errno);
@@ -144,7 +146,7 @@ AtomicFile::AtomicFile(std::string path) : path_(replacement_target(path)) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path_ = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = disk().open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) break;
         if (errno != EEXIST) break;
     }
@@ -159,8 +161,8 @@ AtomicFile::AtomicFile(std::string path) : path_(replacement_target(path)) {
 }
 
 AtomicFile::~AtomicFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
+    if (fd_ >= 0) disk().close(fd_);
+    if (!committed_ && !temp_path_.empty()) disk().unlink(temp_path_.c_str());
 }
 
 void AtomicFile::fail(int error_number) { throw FileError(FileError::Op::Write, path_, error_number); }
@@ -169,45 +171,32 @@ void AtomicFile::write(std::string_view bytes) {
     if (!write_all(fd_, bytes)) fail(errno);
 }
 
-struct stat AtomicFile::commit(bool require_folder_sync) {
-    if (::fsync(fd_) != 0) fail(errno);
+struct stat AtomicFile::commit() {
+    if (disk().fsync(fd_) != 0) fail(errno);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail(errno);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) fail(errno);
-    if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail(errno);
+    if (disk().close(fd) != 0) fail(errno);
+    if (disk().rename(temp_path_.c_str(), path_.c_str()) != 0) fail(errno);
     committed_ = true;
-    // The new version is in place: from here on nothing may report the save
-    // as failed, or the learner would give the same answer twice
-    // (durability rules 2 and 7).
-    const int sync_error = sync_folder_of(path_);
-    if (sync_error && require_folder_sync) throw FileError(FileError::Op::Write, parent_dir(path_), sync_error);
-    if (sync_error)
-        qWarning().noquote() << QString::fromStdString(parent_dir(path_) + ": " + describe_error_number(sync_error)) +
-                                    QStringLiteral("（保存はできましたが、フォルダーの同期に失敗しました）");
+    // The new version is in place but not yet durable: until its folder is
+    // synced a power cut may bring the old one back, so a failed sync fails
+    // the save, told apart from the failures before the rename (durability
+    // rules 2 and 7).
+    if (const int sync_error = sync_folder_of(path_))
+        throw NotDurableError(FileError::Op::Write, parent_dir(path_), sync_error);
     remove_stale_temp_files(path_);
     return st;
 }
 
-namespace {
-
-FolderSyncCall& folder_sync_call() {
-    static FolderSyncCall call = &::fsync;
-    return call;
-}
-
-}  // namespace
-
-FolderSyncCall install_folder_sync(FolderSyncCall call) {
-    return std::exchange(folder_sync_call(), call ? call : &::fsync);
-}
-
 int sync_folder_of(const std::string& path) noexcept {
-    const int dir_fd = ::open(parent_dir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A descriptor of its own every time: a sync that failed is never
+    // repeated on the same one as proof (durability rule 8).
+    const int dir_fd = disk().open(parent_dir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return errno;
     FdGuard guard{dir_fd};
-    return folder_sync_call()(dir_fd) == 0 ? 0 : (errno ? errno : EIO);
+    return disk().fsync(dir_fd) == 0 ? 0 : (errno ? errno : EIO);
 }
 
 void sync_parent_folder(const std::string& path) {
@@ -220,7 +209,7 @@ void make_durable_folder(const std::string& path) {
     static std::set<std::string> not_yet_durable;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        if (disk().mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
             throw FileError(FileError::Op::CreateFolder, path, errno);
         not_yet_durable.insert(absolute_path(path));
     }
@@ -304,7 +293,7 @@ void remove_stale_temp_files_of(const std::string& path) {
         if (pid == own_pid) continue;
         struct stat file {};
         if (::lstat(entry.path().c_str(), &file) != 0) continue;
-        if (!could_be_writer(pid, file.st_mtim)) fs::remove(entry.path(), ec);
+        if (!could_be_writer(pid, file.st_mtim)) disk().unlink(entry.path().c_str());
     }
 }
 

@@ -31,6 +31,14 @@ private:
     int error_number_ = 0;
 };
 
+// A save whose new version is in place but not known to be on disk: the
+// sync of its folder after the rename failed, so a power cut may still bring
+// the old version back. The file as the program reads it holds the new one.
+class NotDurableError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 // Closes a file descriptor when it goes out of scope.
 struct FdGuard {
     explicit FdGuard(int descriptor) : fd(descriptor) {}
@@ -78,12 +86,11 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(std::string_view bytes);  // throws FileError (Write)
-    // Puts the new version in place; returns its state. Throws FileError
-    // (Write) only before the rename; after it, nothing can fail the save: a
-    // failed sync of the folder is a warning on the process log. With
-    // `require_folder_sync`, that sync must succeed too, or FileError is
-    // thrown (for a file whose durability the next step relies on).
-    struct stat commit(bool require_folder_sync = false);
+    // Puts the new version in place and makes it durable; returns its state.
+    // Throws FileError (Write) when that fails before the rename, leaving the
+    // old file, and NotDurableError when the rename is done but the sync of
+    // the folder after it failed.
+    struct stat commit();
 
 private:
     [[noreturn]] void fail(int error_number);
@@ -104,11 +111,6 @@ int sync_folder_of(const std::string& path) noexcept;
 // makes its name durable (its parent synced) before anything is written in
 // it. Throws FileError (CreateFolder).
 void make_durable_folder(const std::string& path);
-
-// The call that syncs a folder (fsync); tests put one that fails in its
-// place. Returns the one it replaces.
-using FolderSyncCall = int (*)(int folder_fd);
-FolderSyncCall install_folder_sync(FolderSyncCall call);
 
 // Removes temporary files of `path` left behind by processes that died
 // mid-write (a crash, a kill). Those of live processes are left alone. Best

@@ -121,6 +121,11 @@ void save_result(const WordRecord& word_data, bool correct) {
     results_log().append(entry);
 }
 
+void finish_pending_result(std::optional<bool> correct) {
+    ensure_data_folder();
+    results_log().finish_pending(correct);
+}
+
 WordList extract_unique_incorrect(const json::Value& results, std::size_t limit) {
     WordList picked;
     std::unordered_set<std::string> taken;

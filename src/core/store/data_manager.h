@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,8 +57,13 @@ long long load_progress();
 void save_progress(long long index);
 
 // Appends {word_data, correct, timestamp} to the results log. Throws
-// FileError; the log is then exactly as it was.
+// FileError; the log is then exactly as it was, or, with NotDurableError,
+// holds the answer unconfirmed: it is pending until finish_pending_result().
 void save_result(const WordRecord& word_data, bool correct);
+
+// Saves the answer whose save could not be confirmed again, with the mark
+// `correct` if given and its first time stamp, once. Throws as save_result.
+void finish_pending_result(std::optional<bool> correct = std::nullopt);
 
 // Up to `limit` distinct words answered wrong, newest mistake first, each
 // with the record stored with its newest wrong answer. A missing log, or one

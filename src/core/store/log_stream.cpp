@@ -1,5 +1,6 @@
 #include "core/store/log_stream.h"
 
+#include "core/files/disk.h"
 #include "core/files/file_io.h"
 #include "core/json/json.h"
 
@@ -27,18 +28,18 @@ public:
         // Opened without blocking, so a FIFO without a writer cannot hold the
         // scan up; it is refused below like any file that is not regular, a
         // device included, which would never end (durability rule 9).
-        : path_(path), block_(std::max<std::size_t>(block, 1)), fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        : path_(path), block_(std::max<std::size_t>(block, 1)), fd_(disk().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
         if (fd_ < 0) throw FileError(FileError::Op::Read, path, errno);
         struct stat st {};
         const int err = ::fstat(fd_, &st) != 0 ? errno : 0;
         if (err || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
-            ::close(fd_);
+            disk().close(fd_);
             if (err) throw FileError(FileError::Op::Read, path, err);
             throw FileError(FileError::Op::Read, path, "通常のファイルではありません（FIFO やデバイスなど）");
         }
         buffer_.resize(block_ + json::PARSE_PADDING);
     }
-    ~BlockReader() { ::close(fd_); }
+    ~BlockReader() { disk().close(fd_); }
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
 
@@ -64,7 +65,7 @@ public:
             buffer_.resize((buffer_.size() - json::PARSE_PADDING) * 2 + json::PARSE_PADDING);
         const std::size_t room = buffer_.size() - json::PARSE_PADDING - end_;
         for (;;) {
-            const ssize_t n = ::read(fd_, buffer_.data() + end_, room);
+            const ssize_t n = disk().read(fd_, buffer_.data() + end_, room);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 if (errno == EISDIR) throw FileError(FileError::Op::Read, path_, EISDIR);

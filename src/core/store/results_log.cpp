@@ -1,5 +1,6 @@
 #include "core/store/results_log.h"
 
+#include "core/files/disk.h"
 #include "core/json/json_walk.h"
 #include "core/json/json_writer.h"
 #include "core/store/rollback_record.h"
@@ -74,34 +75,48 @@ private:
 };
 
 // The whole log written again beside the old one, with `entry` at its end,
-// every entry handed to `readers` on the way.
+// every entry handed to `readers` on the way. An old last entry equal to
+// `replaced` gives way to `entry`: an answer saved again after its save could
+// not be confirmed is there once (durability rule 8).
 LogState rewrite_with(const std::string& path, const json::Value& entry, const AnswerReaders& readers,
-                      std::size_t block) {
+                      std::size_t block, const json::Value* replaced = nullptr) {
     LogState state;
     state.in_layout = true;
     ReadersRun run(readers);
     AtomicFile file(path);
     json::LayoutWriter writer([&file](std::string_view text) { file.write(text); });
     writer.begin_array();
+    // Each old entry goes out once the next one is read, so the last can
+    // still be left out.
+    std::optional<json::Value> held;
+    std::string held_text;
+    const auto flush = [&] {
+        if (!held) return;
+        writer.write(*held);
+        run.add(facts_of(*held), held_text);
+        held.reset();
+    };
     // Anything wrong with the old log stops the append before the rename, so
     // a log that cannot be read is never replaced (durability rule 6).
     if (path_exists(path)) {
         od::parser parser;
         try {
             for_each_array_member(path, [&](const ArrayMember& member) {
-                const json::Value value = parse_member(parser, member);
-                writer.write(value);
-                run.add(facts_of(value), member.text);
+                json::Value value = parse_member(parser, member);
+                flush();
+                held = std::move(value);
+                held_text.assign(member.text);
             }, block);
         } catch (const json::ParseError& e) {
             throw unreadable(path, e);
         }
     }
+    // Compared as the writer lays them out, as it wrote the pending one.
+    if (!(replaced && held && layout_of_member(*held) == layout_of_member(*replaced))) flush();
     writer.write(entry);
     run.add(facts_of(entry), layout_of_member(entry));
     writer.end_container();
     writer.finish();
-    // Before the rename: nothing after it may throw (durability rule 7).
     run.finish();
     state.entries = run.entries();
     state.identity = LogIdentity::of(absolute_path(path), file.commit());
@@ -263,17 +278,37 @@ AppendKind ResultsLog::append(const json::Value& entry) {
             throw error;
         }
     }
-    if (append_in_place(entry)) return AppendKind::InPlace;
-    state_.reset();
-    state_ = rewrite_with(path_, entry, readers_, block_);
+    // While an answer is pending, only a whole rewrite confirms it.
+    if (!pending_answer_ && append_in_place(entry)) return AppendKind::InPlace;
+    rewrite(entry, false);
     return AppendKind::Rewrite;
+}
+
+void ResultsLog::finish_pending(std::optional<bool> correct) {
+    if (!pending_answer_) return;
+    settle();
+    json::Value entry = *pending_answer_;
+    if (correct) entry.set("correct", json::Value::boolean(*correct));
+    rewrite(entry, true);
+}
+
+void ResultsLog::rewrite(const json::Value& entry, bool replace_pending) {
+    state_.reset();
+    try {
+        state_ = rewrite_with(path_, entry, readers_, block_, replace_pending && pending_answer_ ? &*pending_answer_ : nullptr);
+        pending_answer_.reset();
+    } catch (const NotDurableError&) {
+        // The file holds the entry now; the next save of it replaces it.
+        pending_answer_ = entry;
+        throw;
+    }
 }
 
 bool ResultsLog::append_in_place(const json::Value& entry) {
     if (!state_ || state_->unusable || !state_->in_layout || !state_->identity.exists) return false;
     // Never through a link, and only the very file that was read (durability
     // rule 6); a new descriptor for every attempt (rule 8).
-    FdGuard log{::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
+    FdGuard log{disk().open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (log.fd < 0) return false;
     struct stat st {};
     if (::fstat(log.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -81,8 +81,19 @@ public:
     void start_scan();
 
     // Appends `entry` and hands it to the readers. Throws FileError; the
-    // file then holds what it held.
+    // file then holds what it held. Throws NotDurableError when the file
+    // holds the entry but the save could not be confirmed: the entry is then
+    // pending (below), and the answer is not to be taken as saved.
     AppendKind append(const json::Value& entry);
+
+    // The newest answer whose save could not be confirmed in this run, or
+    // null. The file holds it, but a power cut could still lose it.
+    const json::Value* pending() const { return pending_answer_ ? &*pending_answer_ : nullptr; }
+    // Saves the pending answer again, with the mark `correct` if given and
+    // its first time stamp, in place of the unconfirmed one: never twice.
+    // It is a whole rewrite on fresh descriptors, as is every append while
+    // an answer is pending (durability rule 8). Throws as append() does.
+    void finish_pending(std::optional<bool> correct = std::nullopt);
 
     // The log as it is now: read again (the readers started over) when the
     // file has changed since the last scan or write.
@@ -103,6 +114,9 @@ private:
     // `readers`.
     LogState restore_and_scan(const AnswerReaders& readers, const std::atomic<bool>* stop = nullptr) const;
     bool append_in_place(const json::Value& entry);
+    // The whole log written anew with `entry` at its end, in place of the
+    // pending answer when `replace_pending`.
+    void rewrite(const json::Value& entry, bool replace_pending);
 
     std::string path_;
     AnswerReaders readers_;
@@ -110,6 +124,7 @@ private:
     std::atomic<bool> stop_{false};  // the program ends: a scan still running gives up
     std::future<LogState> pending_;
     std::optional<LogState> state_;
+    std::optional<json::Value> pending_answer_;
 };
 
 }  // namespace kelvarin

@@ -1,5 +1,6 @@
 #include "core/store/rollback_record.h"
 
+#include "core/files/disk.h"
 #include "core/files/file_io.h"
 
 #include <cerrno>
@@ -61,7 +62,7 @@ std::optional<std::uint64_t> number(std::optional<std::string_view> text, int ba
 // that makes no progress).
 int pwrite_all(int fd, std::string_view bytes, std::uint64_t offset) {
     while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        const ssize_t n = disk().pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return EIO;
@@ -75,7 +76,7 @@ int pwrite_all(int fd, std::string_view bytes, std::uint64_t offset) {
 // the file ends first).
 int pread_exact(int fd, char* out, std::size_t length, std::uint64_t offset) {
     while (length > 0) {
-        const ssize_t n = ::pread(fd, out, length, static_cast<off_t>(offset));
+        const ssize_t n = disk().pread(fd, out, length, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return EIO;
@@ -89,15 +90,15 @@ int pread_exact(int fd, char* out, std::size_t length, std::uint64_t offset) {
 // Writes the old bytes back and cuts the file to its old length; 0 or errno.
 int put_back(int fd, const RollbackRecord& record) {
     if (const int err = pwrite_all(fd, record.old_bytes, record.offset)) return err;
-    if (::ftruncate(fd, static_cast<off_t>(record.old_length)) != 0) return errno;
-    if (::fdatasync(fd) != 0) return errno;
+    if (disk().ftruncate(fd, static_cast<off_t>(record.old_length)) != 0) return errno;
+    if (disk().fdatasync(fd) != 0) return errno;
     return 0;
 }
 
 // Removes the record and makes its removal durable; 0 or errno. A removal
 // that is not durable could come back after a power cut and undo the write.
 int drop_record(const std::string& file) {
-    if (::unlink(rollback_path(file).c_str()) != 0 && errno != ENOENT) return errno;
+    if (disk().unlink(rollback_path(file).c_str()) != 0 && errno != ENOENT) return errno;
     return sync_folder_of(file);
 }
 
@@ -153,7 +154,7 @@ RollbackOutcome restore_from_rollback(const std::string& file) {
     const PaddedBytes bytes = read_file(record_path);
     const auto record = RollbackRecord::parse(bytes.view());
     if (!record) return RollbackOutcome::Unmatched;
-    FdGuard log{::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    FdGuard log{disk().open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (log.fd < 0) {
         if (errno == ENOENT || errno == ELOOP || errno == EISDIR) return RollbackOutcome::Unmatched;
         throw FileError(FileError::Op::Write, file, errno);
@@ -177,7 +178,7 @@ std::string set_aside_rollback_record(const std::string& file) {
     // Never over another set-aside record.
     std::string target = aside;
     for (int n = 2; path_exists(target); ++n) target = aside + "-" + std::to_string(n);
-    if (::rename(record_path.c_str(), target.c_str()) != 0) throw FileError(FileError::Op::Write, record_path, errno);
+    if (disk().rename(record_path.c_str(), target.c_str()) != 0) throw FileError(FileError::Op::Write, record_path, errno);
     sync_parent_folder(file);
     return target;
 }
@@ -199,17 +200,19 @@ struct stat overwrite_end_guarded(int fd, const std::string& file, const struct 
     try {
         AtomicFile guard(rollback_path(file));
         guard.write(record.text());
-        guard.commit(/*require_folder_sync=*/true);
-    } catch (const FileError&) {
+        guard.commit();
+    } catch (const FileError& e) {
         if (path_exists(rollback_path(file))) drop_record(file);
-        throw;
+        // Nothing of the file was written: a plain failed save, whatever
+        // step of the record failed.
+        throw FileError(e);
     }
 
     struct stat after {};
     int err = pwrite_all(fd, bytes, offset);
-    if (!err && record.new_length < record.old_length && ::ftruncate(fd, static_cast<off_t>(record.new_length)) != 0)
+    if (!err && record.new_length < record.old_length && disk().ftruncate(fd, static_cast<off_t>(record.new_length)) != 0)
         err = errno;
-    if (!err && ::fdatasync(fd) != 0) err = errno;
+    if (!err && disk().fdatasync(fd) != 0) err = errno;
     if (!err && ::fstat(fd, &after) != 0) err = errno;
     // Only once the record is gone may the write count as done: a record
     // left behind would undo it. A failure puts the old bytes back and keeps
