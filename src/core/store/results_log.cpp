@@ -272,7 +272,8 @@ AppendKind ResultsLog::append(const json::Value& entry) {
     // (durability rule 4).
     if (path_exists(rollback_path(path_))) {
         state_ = restore_and_scan(readers_);
-        if (state_->unusable && state_->unusable->path() == rollback_path(path_)) {
+        // A record still there could not be applied: nothing is written over it.
+        if (state_->unusable && path_exists(rollback_path(path_))) {
             const FileError error = *state_->unusable;
             state_.reset();
             throw error;
