@@ -17,9 +17,9 @@
 
 namespace kelvarin::testing {
 
-// The calls a save makes that can fail it. Opens that only read are left
-// out: a read that fails is another test's.
-enum class DiskCall { Open, Write, Pwrite, Ftruncate, Fsync, Fdatasync, Rename, Unlink, Mkdir };
+// The calls a save makes that can fail it, and reads. Opens that only read
+// are not counted: a file that cannot be opened is another test's.
+enum class DiskCall { Open, Write, Pwrite, Ftruncate, Fsync, Fdatasync, Rename, Unlink, Mkdir, Read };
 
 inline const char* name_of(DiskCall call) {
     switch (call) {
@@ -32,6 +32,7 @@ inline const char* name_of(DiskCall call) {
     case DiskCall::Rename: return "rename";
     case DiskCall::Unlink: return "unlink";
     case DiskCall::Mkdir: return "mkdir";
+    case DiskCall::Read: return "read";
     }
     return "?";
 }
@@ -67,8 +68,8 @@ public:
 
     int open(const char* path, int flags, mode_t mode) override {
         // Writing opens, and the opens of folders to sync them.
-        if (!(flags & (O_WRONLY | O_RDWR | O_CREAT | O_DIRECTORY))) return Disk::open(path, flags, mode);
-        if (fails(DiskCall::Open, path)) return -1;
+        const bool counted = flags & (O_WRONLY | O_RDWR | O_CREAT | O_DIRECTORY);
+        if (counted && fails(DiskCall::Open, path)) return -1;
         const int fd = Disk::open(path, flags, mode);
         if (fd >= 0) paths_[fd] = path;
         return fd;
@@ -76,6 +77,12 @@ public:
     int close(int fd) override {
         paths_.erase(fd);
         return Disk::close(fd);
+    }
+    ssize_t read(int fd, void* buffer, std::size_t size) override {
+        return fails(DiskCall::Read, path_of(fd)) ? -1 : Disk::read(fd, buffer, size);
+    }
+    ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) override {
+        return fails(DiskCall::Read, path_of(fd)) ? -1 : Disk::pread(fd, buffer, size, offset);
     }
     ssize_t write(int fd, const void* bytes, std::size_t size) override {
         return fails(DiskCall::Write, path_of(fd)) ? -1 : Disk::write(fd, bytes, size);

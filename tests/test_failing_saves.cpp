@@ -25,6 +25,8 @@ private slots:
     void cleanupTestCase();
     void everyFailingCallOfAMark_data();
     void everyFailingCallOfAMark();
+    void readErrorDuringTheScan_data();
+    void readErrorDuringTheScan();
     void leavingWithAnAnswerPendingSaysSo_data();
     void leavingWithAnAnswerPendingSaysSo();
 };
@@ -126,6 +128,7 @@ void TestFailingSaves::everyFailingCallOfAMark_data() {
         const std::size_t split = answer_calls(seen);
         std::map<DiskCall, int> count;
         for (std::size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i].call == DiskCall::Read) continue;  // the reads of a rewrite: readErrorDuringTheScan
             const int nth = ++count[seen[i].call];
             for (int error : {EIO, ENOSPC})
                 for (bool lasting : {false, true})
@@ -242,6 +245,46 @@ void TestFailingSaves::everyFailingCallOfAMark() {
         const long long position = load_progress();
         QVERIFY2(position == 0 || position == 1, qPrintable(QString::number(position)));
     }
+}
+
+void TestFailingSaves::readErrorDuringTheScan_data() {
+    QTest::addColumn<bool>("lasting");
+    QTest::newRow("a bad block that stays") << true;
+    QTest::newRow("a read that fails once") << false;
+}
+
+void TestFailingSaves::readErrorDuringTheScan() {
+    QFETCH(bool, lasting);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(3);
+    write_word_list(words);
+    save_result(words[1], false);
+    save_result(words[2], true);
+    const QByteArray log = read_bytes(kResultsFile);
+    FaultyDisk disk;
+    const DiskOverride installed(disk);
+    QuizApp* quiz = open_quiz(load_words());
+    disk.arm({DiskCall::Read, 1, EIO, lasting});
+    results_log().start_scan();  // as a start does
+    button_of(quiz, "show_answer_btn")->click();
+    button_of(quiz, "correct_btn")->click();
+    if (lasting) {
+        // Told, naming the file; nothing written, not even a temporary file.
+        const RecordedDialog shown = only_dialog(*dialogs);
+        QCOMPARE(shown.title, QStringLiteral("エラー"));
+        for (const QString& piece : {QDir(dir.path()).filePath(kResultsFile), QStringLiteral("読み込めませんでした"),
+                                     QStringLiteral("入出力エラー"), QStringLiteral("この解答は保存されていません")})
+            QVERIFY2(shown.text.contains(piece), qPrintable(shown.text));
+        QCOMPARE(frame_state(*quiz), QStringLiteral("-CI-"));
+        QCOMPARE(read_bytes(kResultsFile), log);
+        QVERIFY(leftover_temp_files().isEmpty());
+        disk.disarm();
+        button_of(quiz, "correct_btn")->click();
+    }
+    // Once the file reads again, the answer joins every older one.
+    QCOMPARE(frame_state(*quiz), QStringLiteral("---N"));
+    QCOMPARE(entries_at_next_start().size(), std::size_t{3});
 }
 
 void TestFailingSaves::leavingWithAnAnswerPendingSaysSo_data() {

@@ -79,13 +79,13 @@ void stop_on_signals() {
 int stop_signal() { return received; }
 
 EndAtOnceOnStop::EndAtOnceOnStop() {
-    end_at_once = 1;
+    end_at_once = end_at_once + 1;  // they nest
     // A signal that came just before is still in the pipe: act on it now.
     unsigned char byte = 0;
     if (pipe_fds[0] >= 0 && received == 0 && ::read(pipe_fds[0], &byte, 1) == 1) end_now(byte);
 }
 
-EndAtOnceOnStop::~EndAtOnceOnStop() { end_at_once = 0; }
+EndAtOnceOnStop::~EndAtOnceOnStop() { end_at_once = end_at_once - 1; }
 
 void end_by_signal(int signal) {
     struct sigaction action {};

@@ -2,6 +2,7 @@
 
 #include "core/files/disk.h"
 #include "core/json/json_walk.h"
+#include "core/process/stop_signals.h"
 #include "core/json/json_writer.h"
 #include "core/store/rollback_record.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -244,7 +246,15 @@ LogState ResultsLog::restore_and_scan(const AnswerReaders& readers, const std::a
 }
 
 void ResultsLog::settle() {
-    if (pending_.valid()) state_ = pending_.get();
+    if (!pending_.valid()) return;
+    if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // Nothing is written while the scan runs (an undo it does is safe to
+        // cut short, durability rule 4): a stop signal ends the program at
+        // once instead of after a long scan (durability rule 9).
+        const EndAtOnceOnStop only_waiting;
+        pending_.wait();
+    }
+    state_ = pending_.get();
 }
 
 const LogState& ResultsLog::state() {
