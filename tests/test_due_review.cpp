@@ -22,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kelvarin;
 using namespace kelvarin::testing;
 
@@ -178,7 +180,9 @@ void TestDueReview::nothingDueSaysSoThenTheNormalQuiz_data() {
     QTest::newRow("due words only outside the list") << layout({{record_of("ghost"), false, 9}});
     QTest::newRow("answers without a time stamp")
         << QByteArray(R"([{"word_data": {"word": "w1"}, "correct": false}])");
+    // A log that cannot be read: told at once, then the normal quiz.
     QTest::newRow("a log that is not JSON") << QByteArray("[{\"word_data\": ");
+    QTest::newRow("a FIFO as the log") << QByteArray("FIFO");
 }
 
 void TestDueReview::nothingDueSaysSoThenTheNormalQuiz() {
@@ -186,15 +190,31 @@ void TestDueReview::nothingDueSaysSoThenTheNormalQuiz() {
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     write_word_list(make_words(3));
-    if (!log.isEmpty()) write_bytes(kResultsFile, log);
+    const bool unreadable = log == "FIFO" || log == "[{\"word_data\": ";
+    if (log == "FIFO") {
+        QDir().mkpath(QString::fromStdString(DATA_FOLDER));
+        QCOMPARE(::mkfifo(qPrintable(kResultsFile), 0600), 0);
+    } else if (!log.isEmpty()) {
+        write_bytes(kResultsFile, log);
+    }
     BaseQuizApp* opened = open_due_review();
-    QCOMPARE(only_dialog(*dialogs), kNothingDue);
+    if (unreadable) {
+        const RecordedDialog shown = only_dialog(*dialogs);
+        QCOMPARE(shown.kind, QStringLiteral("error"));
+        QCOMPARE(shown.title, QStringLiteral("エラー"));
+        for (const QString& piece : {QDir(dir.path()).filePath(kResultsFile), QStringLiteral("今日の復習を選べません")})
+            QVERIFY2(shown.text.contains(piece), qPrintable(shown.text));
+    } else {
+        QCOMPARE(only_dialog(*dialogs), kNothingDue);
+    }
     QVERIFY(qobject_cast<QuizApp*>(opened));
     QCOMPARE(current_quiz<QuizApp>(), opened);
     QCOMPARE(opened->root()->windowTitle(), QStringLiteral("Kelvarin"));
     QCOMPARE(question_of(opened), QStringLiteral("Q1: w0（登録番号#1）"));
     // Nothing written by the way in.
-    QCOMPARE(read_bytes(kResultsFile), log);
+    struct stat st {};
+    if (log == "FIFO") QVERIFY(::lstat(qPrintable(kResultsFile), &st) == 0 && S_ISFIFO(st.st_mode));
+    else QCOMPARE(read_bytes(kResultsFile), log);
 }
 
 void TestDueReview::leavingEarlyReturnsToTheNormalQuiz() {

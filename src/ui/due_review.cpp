@@ -8,6 +8,7 @@
 #include "ui/quiz_navigator.h"
 #include "ui/quiz_window.h"
 #include "ui/review_app.h"
+#include "ui/store_messages.h"
 
 #include <QApplication>
 
@@ -15,15 +16,21 @@ namespace kelvarin {
 
 namespace {
 
-// Today's round over `words`, or nothing when none is due.
-std::optional<ReviewRound> round_of(const WordList& words, LocalDay today) {
+// Today's round over `words`: none when nothing is due, or when the log
+// cannot be read, which the learner is then told.
+struct DueRound {
+    std::optional<ReviewRound> round;
+    bool log_failed = false;
+};
+
+DueRound round_of(const WordList& words, LocalDay today) {
     try {
         // Waits for the scan that start-up began.
-        return todays_round(memory_states(), words, today);
-    } catch (const FileError&) {
-        // A log that cannot be read has nothing due; the first mark says
-        // what is wrong with it, as in the normal quiz.
-        return std::nullopt;
+        return {todays_round(memory_states(), words, today)};
+    } catch (const FileError& e) {
+        dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("結果ファイル")) +
+                                                         QStringLiteral("\n今日の復習を選べません。"));
+        return {std::nullopt, true};
     }
 }
 
@@ -32,12 +39,12 @@ std::optional<ReviewRound> round_of(const WordList& words, LocalDay today) {
 BaseQuizApp* open_due_review(LocalDay today) {
     std::optional<WordList> words = load_study_words();
     if (!words || words->empty()) return nullptr;
-    std::optional<ReviewRound> round = round_of(*words, today);
-    if (!round) {
-        dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
+    DueRound due = round_of(*words, today);
+    if (!due.round) {
+        if (!due.log_failed) dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
         return new QuizApp(new QuizWindow, std::move(*words));
     }
-    return quiz_navigator().open_review(std::move(*round), false);
+    return quiz_navigator().open_review(std::move(*due.round), false);
 }
 
 bool switch_to_due_review(LocalDay today) {
@@ -50,14 +57,14 @@ bool switch_to_due_review(LocalDay today) {
     // read has been reported by the loading, and the quiz stays.
     const std::optional<WordList> words = load_study_words();
     if (!words || words->empty()) return false;
-    std::optional<ReviewRound> round = round_of(*words, today);
-    if (!round) {
-        dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
+    DueRound due = round_of(*words, today);
+    if (!due.round) {
+        if (!due.log_failed) dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
         return false;
     }
     // As the review button does: the normal quiz gives way (its position
     // is saved at every mark).
-    quiz_navigator().switch_to_review(std::move(*round), quiz->dark_mode());
+    quiz_navigator().switch_to_review(std::move(*due.round), quiz->dark_mode());
     return true;
 }
 
