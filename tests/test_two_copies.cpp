@@ -27,6 +27,7 @@ private slots:
     void secondStartRaisesTheFirstAndWritesNothing();
     void secondStartWithDueOpensTodaysReviewInTheFirst();
     void stopSignalDuringASlowStartEndsItAtOnce();
+    void lockIsTakenWhenTheFolderSyncFails();
 
 private:
     std::unique_ptr<VirtualDisplay> display_;
@@ -159,6 +160,31 @@ void TestTwoCopies::stopSignalDuringASlowStartEndsItAtOnce() {
     // Ended while reading: its folder was never claimed, no window came.
     QVERIFY(!QFileInfo::exists(program.work_dir() + "/Kelvarin/lists/big"));
     QVERIFY(display_->window(kQuizTitle + " — big") == 0);
+}
+
+void TestTwoCopies::lockIsTakenWhenTheFolderSyncFails() {
+    RealProgram first({plain_word("cat", 1), plain_word("dog", 2)});
+    QVERIFY(!QFileInfo::exists(first.work_dir() + "/Kelvarin"));  // a first start
+    // The sync that makes the new data folder durable fails; the next save
+    // syncs it again.
+    QStringList failing = environment();
+    failing << "LD_PRELOAD=" KELVARIN_FAIL_FOLDER_SYNC << "KELVARIN_FAILING_FOLDER_SYNCS=1"
+            << "ASAN_OPTIONS=verify_asan_link_order=0";
+    QVERIFY(first.start(failing));
+    QVERIFY2(display_->wait_for_window(kQuizTitle), qPrintable(first.output()));
+    QVERIFY2(first.output().contains("a folder sync fails"), qPrintable(first.output()));
+    // A second start on the same data only hands over: the first comes to
+    // the front, and there is still one quiz window.
+    QString said;
+    const int status = second_start(first, environment(), &said);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(said));
+    QTRY_VERIFY_WITH_TIMEOUT(first.output().contains(QStringLiteral("前面に出します")), 20000);
+    QCOMPARE(display_->window_titles().count(kQuizTitle), 1);
+    QVERIFY(first.running());
+    // And the first saves as usual.
+    display_->tap("space");
+    display_->tap("o");
+    QVERIFY2(first.wait_for_answers(1), qPrintable(first.output()));
 }
 
 QTEST_MAIN(TestTwoCopies)
