@@ -143,6 +143,13 @@ std::string replacement_target(const std::string& path) {
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(replacement_target(path)) {
+    // Only a regular file is replaced: a FIFO, a socket or a device (a link
+    // to /dev/zero, say) is refused, never renamed over (durability rule 9).
+    struct stat existing {};
+    if (::stat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        throw FileError(FileError::Op::Write, path_,
+                        S_ISDIR(existing.st_mode) ? describe_error_number(EISDIR)
+                                                  : std::string("通常のファイルではありません（FIFO やデバイスなど）"));
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path_ = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
