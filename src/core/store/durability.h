@@ -80,19 +80,23 @@
 //    TestDataManager::unusableLogIsNeverOverwritten;
 //    TestDataSafety::linkedLogStaysALink.
 //
-// 7. A failed write or sync is a failed save, up to the save's point of no
-//    return, and nothing after that point may fail. Before the rename
-//    (rule 2) or before the record's removal is durable (rule 3), any
-//    failed write, fsync or folder sync fails the save: the file is as it
-//    was (in place, the old bytes are put back), the learner is told and
-//    the answer stays on screen. After the rename, a failed folder sync is
-//    a warning on the process log, never a failed save, which the learner
-//    would answer again; the log's readers are fed before it.
+// 7. A save is done only when it is durable. Any failed write, fsync or
+//    folder sync under it fails it: the record of rule 3, the log, the new
+//    version's folder after the rename of rule 2, a new folder of rule 1.
+//    Before the rename (or before the record's removal is durable) the
+//    file is as it was (in place, the old bytes are put back); after the
+//    rename the new version is read but not known to be on disk, which
+//    AtomicFile::commit() tells apart (NotDurableError), and the answer is
+//    pending (rule 8). Either way the learner is told it is not saved and
+//    the answer stays on screen. What runs after a save is durable (the
+//    readers fed, the state kept) cannot fail.
 //    Kept by: core/files/file_io.cpp AtomicFile::commit();
 //    core/store/rollback_record.cpp overwrite_end_guarded();
-//    core/store/results_log.cpp rewrite_with().
-//    Proved by: TestDataSafety::failedFolderSyncFailsTheSave (all rows,
-//    "rewrite: after the rename" for the warning);
+//    core/store/results_log.cpp rewrite_with(), ResultsLog::rewrite();
+//    ui/base_quiz_app.cpp BaseQuizApp::save_answer().
+//    Proved by: TestFailingSaves::everyFailingCallOfAMark (every call of a
+//    mark failed in turn: never told saved);
+//    TestDataSafety::failedFolderSyncFailsTheSave;
 //    TestBadFiles::fullDiskFailsTheAppendCleanly;
 //    TestBadFiles::failedSaveKeepsTheAnswerOpen;
 //    TestQuizApp::progressThatCannotBeSavedNeverDoublesAnAnswer.
@@ -100,29 +104,48 @@
 // 8. A retry starts afresh and saves the answer once. Nothing of a failed
 //    attempt is reused: the next save opens the log again, or makes a new
 //    temporary file, and redoes the whole write; a descriptor whose write or
-//    sync failed is never synced again as proof of that write. (The undo of
-//    a failed append in place writes the old bytes anew through it and syncs
-//    those; should that fail too, the record stays for rule 4.)
-//    Kept by: core/store/results_log.cpp ResultsLog::append() (a new
-//    descriptor per attempt in append_in_place(), a new AtomicFile per
-//    rewrite); core/store/rollback_record.cpp overwrite_end_guarded(),
-//    put_back().
-//    Proved by: TestDataSafety::failedFolderSyncFailsTheSave (the same
-//    answer again: saved once);
+//    sync failed is never synced again as proof of that write, and every
+//    folder sync opens the folder anew. An answer left pending by rule 7 is
+//    remembered for the run: while it is, every save is a whole rewrite on
+//    fresh descriptors (an append in place would lean on the unconfirmed
+//    rename), and the next mark of that word replaces the pending entry
+//    (the last one, if it is still there) instead of adding a second one,
+//    keeping its first time stamp. Leaving, or a stop signal, tries once
+//    more first. (The undo of a failed append in place writes the old bytes
+//    anew through its descriptor and syncs those; should that fail too, the
+//    record stays for rule 4, and no append is made over a record that could
+//    not be applied.)
+//    Kept by: core/store/results_log.cpp ResultsLog::append(),
+//    ResultsLog::finish_pending(), rewrite_with(); core/files/file_io.cpp
+//    sync_folder_of(); core/store/rollback_record.cpp
+//    overwrite_end_guarded(), put_back(); ui/base_quiz_app.cpp
+//    BaseQuizApp::may_leave(), save_pending_on_stop().
+//    Proved by: TestFailingSaves::everyFailingCallOfAMark (the retry: once,
+//    with the first time stamp); TestFailingSaves::leavingWithAnAnswerPendingSaysSo;
+//    TestDataSafety::failedFolderSyncFailsTheSave;
 //    TestResultsLog::failedInPlaceWriteLeavesTheLogAsItWas;
-//    TestBadFiles::failedSaveKeepsTheAnswerOpen.
+//    TestPowerLoss (the pending retry at every cut point).
 //
-// 9. Data files are opened without blocking and read only when regular: a
-//    FIFO, a device or anything else but a regular file (or, for the log, a
-//    folder, told as such) is refused at once, never waited on.
-//    Kept by: core/files/file_io.cpp read_file(); core/store/log_stream.cpp
-//    BlockReader; core/store/rollback_record.cpp restore_from_rollback().
+// 9. Data files are opened without blocking and used only when regular: a
+//    FIFO, a socket, a device or anything else but a regular file (or a
+//    link to one) is refused at once, never waited on, never written over
+//    or through; a stop signal ends the program at once while a start
+//    waits for the scan; a read error during the scan is told, naming the
+//    file, and nothing is written.
+//    Kept by: core/files/file_io.cpp read_file(), AtomicFile::AtomicFile();
+//    core/store/log_stream.cpp BlockReader; core/store/rollback_record.cpp
+//    restore_from_rollback(); core/store/results_log.cpp ResultsLog::settle().
 //    Proved by: TestDataSafety::oddListFilesAreRefusedAtOnce;
-//    TestResultsLog::oddLogFilesAreRefusedAtOnce.
+//    TestResultsLog::oddLogFilesAreRefusedAtOnce;
+//    TestStopSignals::oddDataFilesNeverHoldTheProgram;
+//    TestStopSignals::signalDuringTheScanEndsAtOnce;
+//    TestFailingSaves::readErrorDuringTheScan;
+//    TestDueReview::nothingDueSaysSoThenTheNormalQuiz (an unreadable log).
 //
 // 10. One program per data folder; a second start only hands over. The
 //    running program holds an exclusive flock on the data folder's own
-//    descriptor for its whole run (no lock file; it goes with the process).
+//    descriptor for its whole run (no lock file; it goes with the process),
+//    taken before anything is written, also when the folder's sync failed.
 //    A second start on the same data writes nothing: it asks the running
 //    one to come to the front (or to open today's review) and ends, or, when
 //    that one cannot be reached, says that Kelvarin already runs on that
@@ -131,4 +154,16 @@
 //    run_kelvarin().
 //    Proved by: TestDataSafety::oneProgramPerListsData;
 //    TestDataSafety::unreachableRunningCopyIsTold;
-//    TestTwoCopies::secondStartRaisesTheFirstAndWritesNothing.
+//    TestTwoCopies::secondStartRaisesTheFirstAndWritesNothing;
+//    TestTwoCopies::lockIsTakenWhenTheFolderSyncFails.
+//
+// 11. Every call the data files make of the file system goes through one
+//    Disk (core/files/disk.h), so the tests can fail any of them and work
+//    out what a power cut after any of them may leave: writes and renames
+//    not yet synced lost, or a file's data kept in part, in any order the
+//    strict POSIX model allows, and a failed sync trusted for nothing.
+//    Every state so produced starts cleanly with every answer shown as
+//    saved, once.
+//    Kept by: core/files/disk.cpp and every caller of disk().
+//    Proved by: TestPowerLoss (a mark, a first start, an undo, a whole
+//    rewrite and the pending retry, at every cut point).
