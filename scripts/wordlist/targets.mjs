@@ -56,7 +56,7 @@ const HERE = dirname(fileURLToPath(import.meta.url));
 const ROOT = resolve(HERE, '..', '..');
 const DATA = join(ROOT, 'resources', 'wordlist');
 
-export const BAND = 6000;
+export const BAND = 5000;
 // A derivative goes under its base unless it is more frequent than the base
 // by this factor: a derivative commoner than its base is a headword of its own.
 export const OWN_HEADWORD_FACTOR = 1;
@@ -140,15 +140,23 @@ export function chooseTargets({ vocabulary, basics, excluded, examWords }, band 
     const l = lemmaOf(r.word);
     best.set(l, Math.min(best.get(l) ?? Infinity, weight(r.word)));
   }
-  const candidates = new Set();
-  for (const r of vocabulary.values()) if (r.blend !== null && r.blend <= band) candidates.add(lemmaOf(r.word));
+  // Bases in the order of their best form's blended rank; the band takes
+  // the first `band` of them, so a base whose forms are spread over several
+  // ranks (provide, provides, provided) takes one place, not three.
+  const rankOfBase = new Map();
+  for (const r of vocabulary.values())
+    if (r.blend !== null) rankOfBase.set(lemmaOf(r.word), Math.min(rankOfBase.get(lemmaOf(r.word)) ?? Infinity, r.blend));
+  const byRank = [...rankOfBase].sort((a, b) => a[1] - b[1] || (a[0] < b[0] ? -1 : 1));
+  const candidates = new Set(byRank.slice(0, band).map(([w]) => w));
   const examAdded = examWords.map(lemmaOf).filter((w) => !candidates.has(w));
   for (const w of examAdded) candidates.add(w);
 
   const reasons = new Map();
   const why = (w) => {
     const r = vocabulary.get(w);
-    if (r.class !== 'word') return r.class;
+    // A function word is no study word only when it is a basic (the, would,
+    // every): either, whatever and whoever are words the learner studies.
+    if (r.class !== 'word' && r.class !== 'function') return r.class;
     if (excluded.has(w)) return excluded.get(w);
     if (basics.has(w)) return 'basic';
     const of = r.form_of && lemmaOf(r.form_of);
