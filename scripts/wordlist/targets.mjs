@@ -148,6 +148,7 @@ export function chooseTargets({ vocabulary, basics, excluded, examWords }, band 
     if (r.blend !== null) rankOfBase.set(lemmaOf(r.word), Math.min(rankOfBase.get(lemmaOf(r.word)) ?? Infinity, r.blend));
   const byRank = [...rankOfBase].sort((a, b) => a[1] - b[1] || (a[0] < b[0] ? -1 : 1));
   const candidates = new Set(byRank.slice(0, band).map(([w]) => w));
+  const edge = byRank[Math.min(band, byRank.length) - 1][0];
   const examAdded = examWords.map(lemmaOf).filter((w) => !candidates.has(w));
   for (const w of examAdded) candidates.add(w);
 
@@ -171,7 +172,18 @@ export function chooseTargets({ vocabulary, basics, excluded, examWords }, band 
     else targets.push(w);
   }
   targets.sort((a, b) => best.get(a) - best.get(b) || (a < b ? -1 : 1));
-  return { targets, reasons, best, lemmaOf, examAdded: examAdded.filter((w) => !reasons.has(w)) };
+  return { targets, reasons, best, lemmaOf, edge, examAdded: examAdded.filter((w) => !reasons.has(w)) };
+}
+
+// The spoken and written rank of the best form of the band's last base: the
+// rarest a target of the band can be (order.mjs scores the exam words no
+// lower).
+export function bandEdge(inputs, band = BAND) {
+  const { vocabulary } = inputs;
+  const { edge, lemmaOf } = chooseTargets(inputs, band);
+  let best = null;
+  for (const r of vocabulary.values()) if (r.blend !== null && lemmaOf(r.word) === edge && (!best || r.blend < best.blend)) best = r;
+  return { word: best.word, spoken: best.spoken, written: best.written };
 }
 
 // Where each target stands in the list, and where the missing ones go.
