@@ -179,9 +179,17 @@ export function candidateForms(words, { vocabulary, basics, excluded }) {
     if (headwords.has(f) || basics.has(f) || excluded.has(f)) continue;
     // An inflection (involved), or a word of its own shaped as one
     // (fascinating, amused): the learner meets the headword in either.
-    const form = vocabulary.get(f).class === 'word' && vocabulary.get(f).form_of;
-    const base = headwords.has(lemmaOf(f)) ? lemmaOf(f) : form && lemmaOf(form);
-    if (headwords.has(base) && isRegularInflection(f, base)) forms.get(base).push(f);
+    const row = vocabulary.get(f);
+    const form = row.class === 'word' && row.form_of;
+    const base = [row.lemma, lemmaOf(f), form, form && lemmaOf(form)].find((b) => b && headwords.has(b));
+    if (base && isRegularInflection(f, base)) forms.get(base).push(f);
+  }
+  // A headword spelled as an inflection of another word (found, the past of
+  // find) counts that word's uses under its own spelling: its own forms alone
+  // (founded, founding) score it, where it has any.
+  for (const w of words) {
+    const lemma = vocabulary.get(w)?.lemma;
+    if (lemma && lemma !== w && forms.get(w).length > 1) forms.get(w).shift();
   }
   return forms;
 }
