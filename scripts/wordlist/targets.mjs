@@ -8,16 +8,22 @@
 //   forms.tsv        hand corrections of the bases in vocabulary.tsv
 //   excluded.tsv     hand exclusions: names, abbreviations, contraction
 //                    pieces, offensive words, wiki markup
-//   exam_words.txt   exam and TOEIC words rarer than the band, added by hand
+//   exam_words.txt   exam and TOEIC words rarer than the band, and everyday
+//                    words a reviewer named, added by hand
 //
 // The rule:
-//   1. Every word with a blended rank up to BAND (6,000) stands for its base:
-//      an inflected form for its lemma (provides -> provide, colour ->
-//      color), the base ranked by its best form.
-//   2. Out go the bases that are not words of class "word" (function words,
-//      interjections, names and abbreviations, non-words), the hand
-//      exclusions, the basics, and words of their own shaped as an inflection
-//      of a basic (interesting: interest, drinking: drink).
+//   1. Every word stands for its base: an inflected form for its lemma
+//      (provides -> provide, colour -> color), the base ranked by its best
+//      form's blended rank. The band is the first BAND (5,000) bases in that
+//      order: it holds every word of blended rank up to 6,000 (4,429 bases)
+//      and the everyday words just beyond (toe, cloth, curtain, sweep, grip).
+//   2. Out go the bases that are not words of class "word" or "function"
+//      (interjections, names and abbreviations, non-words), the hand
+//      exclusions (loanwords among them: beer, jazz), the basics (the
+//      function words a learner knows from junior high among them: the,
+//      would, every, so either, whatever and whoever stay), and words of
+//      their own shaped as an inflection of a basic (interesting: interest,
+//      drinking: drink).
 //   3. In come the exam words, by the same exclusions.
 // targets.txt lists them one a line, the most frequent first (by the blend of
 // their best form, sources.mjs).
@@ -32,7 +38,7 @@
 //
 //   node targets.mjs                       write ../../resources/wordlist/targets.txt
 //                                          and report the coverage by the list
-//   node targets.mjs --band N              a band other than 6,000
+//   node targets.mjs --band N              a band of N bases, not 5,000
 //   node targets.mjs --report DIR          also write DIR/new_headwords.txt (the
 //                                          headwords to add, most frequent first),
 //                                          DIR/new_headwords_derivs.tsv (headword,
@@ -258,7 +264,7 @@ function main() {
   writeFileSync(join(DATA, 'targets.txt'), targets.join('\n') + '\n');
   const byReason = {};
   for (const r of reasons.values()) byReason[r] = (byReason[r] ?? 0) + 1;
-  console.log(`band: blended rank 1-${args.band}; bases left out: ${Object.entries(byReason).sort((a, b) => b[1] - a[1]).map(([r, n]) => `${r} ${n}`).join(', ')}`);
+  console.log(`band: the ${args.band} most frequent bases; bases left out: ${Object.entries(byReason).sort((a, b) => b[1] - a[1]).map(([r, n]) => `${r} ${n}`).join(', ')}`);
   console.log(`targets: ${targets.length} (${examAdded.length} of them from exam_words.txt) -> resources/wordlist/targets.txt`);
 
   const records = JSON.parse(readFileSync(args.list, 'utf8'));
