@@ -63,7 +63,14 @@ const QSet<QPair<QString, QString>> kNotDerived = {
     {"solution", "soluble"},  {"emperor", "imperial"},       {"expenditure", "expensive"}, {"excess", "exceed"},
     {"bleed", "blood"},       {"bleeding", "blood"},         {"deadly", "death"},        {"poorly", "poverty"},
     {"deeply", "depth"},      {"clearly", "clarity"},        {"loser", "loss"},          {"movement", "movable"},
-    {"ecosystem", "ecology"}, {"ecosystem", "ecological"}};
+    {"ecosystem", "ecology"}, {"ecosystem", "ecological"},    {"customer", "customize"},  {"physical", "physician"},
+    {"credit", "credible"},   {"vision", "visual"},          {"brief", "brevity"},       {"capture", "captive"},
+    {"intelligence", "intellect"}, {"liberal", "liberate"},  {"liberty", "liberal"},     {"marine", "maritime"},
+    {"empire", "imperial"},   {"empire", "emperor"},         {"ambassador", "embassy"},  {"widely", "width"},
+    {"revenge", "avenge"},    {"desperate", "despair"},      {"pope", "papal"},          {"grateful", "gratitude"},
+    {"gratitude", "grateful"}, {"heritage", "inherit"},      {"inherit", "heir"},        {"cultivate", "culture"},
+    {"monk", "monastery"},    {"habitat", "inhabit"},        {"neglect", "negligence"},  {"discourage", "encourage"},
+    {"realize", "reality"},   {"exceed", "excess"}};
 
 // Headwords in -ing that are words of their own, studied apart from their
 // verb: a noun or adjective with senses the verb lacks (wedding, ruling), or,
