@@ -13,9 +13,11 @@
 // articles) does not.
 //
 // The ranks are those of the headword's most frequent form (scoringForm):
-// the headword or one of its regular inflections in vocabulary.tsv (its
-// lemma there, with the corrections of forms.tsv), whichever has the best
-// blend. A learner meets "involved", "resources" and "located" far more
+// the headword, one of its regular inflections in vocabulary.tsv (its
+// lemma there, with the corrections of forms.tsv) or a word of its own
+// shaped as one (fascinating, amused), whichever has the best blend; a
+// headword spelled as an inflection of another word (found: find) by its
+// own forms alone (founded, founding). A learner meets "involved", "resources" and "located" far more
 // often than "involve", "resource" and "locate", and targets.mjs ranks a
 // base by its best form the same way. A form counts only if it is spelled
 // as the headword plus an ending (stops, stopped, studied, making), so
