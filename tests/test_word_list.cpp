@@ -15,6 +15,12 @@
 //   record 19 "talk" and record 20 "speak" mean the same
 //   record 21 "sale" writes its plural label （複数で）
 //   record 22 "rely" writes its preposition （on） without 〜
+//   record 23 "beer" is glossed in katakana only
+//   record 24 "mouse" follows （複） with its plural form, not a sense
+//   record 25 "former" writes （the〜）: 〜 standing for the headword
+//   record 26 "single" lists "singular", which is not derived from it
+//   record 27 "bleeding" is the -ing form of "bleed", which it lists
+//   "rely" has no SemCor count                "bleeding", an exam word, is last
 
 #include "core/json/json.h"
 #include "core/lists/word_record.h"
@@ -50,6 +56,41 @@ const QStringList kCoreWords = {
     "education", "relationship",  "manager", "financial", "value",        "reason",    "necessary", "expect",
     "certain",   "usual",     "agree"};
 
+// Related words that are not derived from the headword (nor it from them):
+// a kinship of sense or of Latin origin is no derivation the learner can see.
+const QSet<QPair<QString, QString>> kNotDerived = {
+    {"public", "publish"},    {"single", "singular"},        {"language", "linguistic"}, {"language", "bilingual"},
+    {"solution", "soluble"},  {"emperor", "imperial"},       {"expenditure", "expensive"}, {"excess", "exceed"},
+    {"bleed", "blood"},       {"bleeding", "blood"},         {"deadly", "death"},        {"poorly", "poverty"},
+    {"deeply", "depth"},      {"clearly", "clarity"},        {"loser", "loss"},          {"movement", "movable"},
+    {"ecosystem", "ecology"}, {"ecosystem", "ecological"},    {"customer", "customize"},  {"physical", "physician"},
+    {"credit", "credible"},   {"vision", "visual"},          {"brief", "brevity"},       {"capture", "captive"},
+    {"intelligence", "intellect"}, {"liberal", "liberate"},  {"liberty", "liberal"},     {"marine", "maritime"},
+    {"empire", "imperial"},   {"empire", "emperor"},         {"ambassador", "embassy"},  {"widely", "width"},
+    {"revenge", "avenge"},    {"desperate", "despair"},      {"pope", "papal"},          {"grateful", "gratitude"},
+    {"gratitude", "grateful"}, {"heritage", "inherit"},      {"inherit", "heir"},        {"cultivate", "culture"},
+    {"monk", "monastery"},    {"habitat", "inhabit"},        {"neglect", "negligence"},  {"discourage", "encourage"},
+    {"realize", "reality"},   {"exceed", "excess"}};
+
+// Headwords in -ing that are words of their own, studied apart from their
+// verb: a noun or adjective with senses the verb lacks (wedding, ruling), or,
+// for mining, a base spelled as the pronoun mine, whose count would place the
+// noun among the first words.
+const QSet<QString> kIngWordsOfTheirOwn = {"wedding",          "clothing",   "ruling", "accounting",
+                                           "misunderstanding", "underlying", "disgusting", "mining"};
+
+// The English words that may stand right before 〜 in a parenthesis: 〜 is
+// the word the learner supplies after a preposition or particle (（with〜を）,
+// （a great deal of〜）), never the headword itself (（the former）, not （the〜）).
+const QSet<QString> kBeforeWaveDash = {"about",  "across", "against", "along", "around", "as",   "at",   "by",
+                                       "for",    "from",   "in",      "into",  "of",     "off",  "on",   "onto",
+                                       "out",    "over",   "through", "to",    "toward", "under", "up",  "upon",
+                                       "with",   "than"};
+
+// The share of the list at its end where no exam word may stand: the word
+// books teach them beside the band's words (scripts/wordlist/order.mjs).
+constexpr double kExamFreeTail = 0.05;
+
 // Limits of the study order and of the revealed answer.
 constexpr int kMaxAlphabeticalRun = 10;
 constexpr double kMinFrequencyCorrelation = 0.6;  // with the SUBTLEX-US count of the headword
@@ -83,6 +124,8 @@ struct ListUnderTest {
     QHash<QString, long long> counts;
     QHash<QString, double> blend;  // sqrt(spoken rank * written rank), by headword
     QStringList targets;
+    QHash<QString, long long> semcor;  // the third signal of the order: SemCor tag counts
+    QStringList exam_words;
 };
 
 QSet<QString> dictionary_words() {
@@ -158,6 +201,15 @@ bool uses_headword(const QString& word, const QString& example) {
 bool is_japanese(QChar c) {
     const auto u = c.unicode();
     return (u >= 0x3040 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF);
+}
+
+bool is_katakana(QChar c) { return c.unicode() >= 0x30A0 && c.unicode() <= 0x30FF; }
+
+QStringList derivatives_of(const WordRecord& r) {
+    QStringList out;
+    if (const json::Value* d = r.find("derivatives"); d && d->is_array())
+        for (const json::Value& v : d->items()) out << display_text(v);
+    return out;
 }
 
 // The words of an example as the variety limits compare them: lower case,
@@ -487,6 +539,107 @@ QStringList examples_share_no_stock_phrase(const ListUnderTest& list) {
     return problems;
 }
 
+// A loanword glossed by its katakana alone teaches nothing: a meaning needs
+// a sense outside katakana (notes in parentheses aside), such as the sense
+// or use the English word has and the loanword lacks.
+QStringList no_katakana_only_meaning(const ListUnderTest& list) {
+    static const QRegularExpression notes("（[^）]*）|[、；・\\s]");
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
+        const QString meaning = field_text(r, "meaning");
+        const QString core = QString(meaning).remove(notes);
+        if (!core.isEmpty() && std::all_of(core.begin(), core.end(), is_katakana))
+            problems << field_text(r, "word") + ": katakana only: " + meaning;
+    }
+    return problems;
+}
+
+// （複） reads "in the plural, the word means": a Japanese sense follows it
+// (after any note in parentheses), never the plural form itself, which is
+// written ［複数形 criteria］.
+QStringList plural_label_before_a_sense(const ListUnderTest& list) {
+    static const QRegularExpression label("（複）(?:（[^）]*）)*(.?)");
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
+        const QString meaning = field_text(r, "meaning");
+        for (auto it = label.globalMatch(meaning); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(1).isEmpty() || !is_japanese(m.captured(1).at(0)))
+                problems << field_text(r, "word") + ": （複） not followed by a Japanese sense: " + meaning;
+        }
+    }
+    return problems;
+}
+
+// 〜 stands for the word the learner supplies, so in an English phrase it
+// follows a preposition or particle; a phrase with the headword writes the
+// headword out: （the former）, （real estate）, （and so forth）.
+QStringList wave_dash_for_a_supplied_word(const ListUnderTest& list) {
+    static const QRegularExpression phrase("（([A-Za-z][^〜（）]*)〜");
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
+        const QString meaning = field_text(r, "meaning");
+        for (auto it = phrase.globalMatch(meaning); it.hasNext();) {
+            const auto m = it.next();
+            const QString before = m.captured(1).trimmed().split(QRegularExpression("[ /]")).last();
+            if (!kBeforeWaveDash.contains(before))
+                problems << field_text(r, "word") + ": 〜 after \"" + before + "\" in " + m.captured() + "）";
+        }
+    }
+    return problems;
+}
+
+QStringList derivatives_of_the_headwords_family(const ListUnderTest& list) {
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
+        const QString word = field_text(r, "word");
+        for (const QString& d : derivatives_of(r))
+            if (kNotDerived.contains({word, d})) problems << word + ": " + d + " is not derived from " + word;
+    }
+    return problems;
+}
+
+// A headword in -ing whose derivatives list its verb is that verb's form: the
+// verb is what the learner studies (bleed, not bleeding; dine, not dining),
+// unless the -ing word is one of its own (kIngWordsOfTheirOwn).
+QStringList headwords_are_the_studied_form(const ListUnderTest& list) {
+    QStringList problems;
+    for (const WordRecord& r : list.words) {
+        const QString word = field_text(r, "word");
+        if (!word.endsWith(QStringLiteral("ing")) || kIngWordsOfTheirOwn.contains(word)) continue;
+        const QString stem = word.chopped(3);
+        QStringList bases = {stem, stem + 'e'};
+        if (stem.size() > 2 && stem.back() == stem.at(stem.size() - 2)) bases << stem.chopped(1);  // running: run
+        const QStringList derivatives = derivatives_of(r);
+        for (const QString& base : bases)
+            if (base.size() > 1 && derivatives.contains(base))
+                problems << word + ": an -ing form of " + base + ", which it lists: make " + base + " the headword";
+    }
+    return problems;
+}
+
+// The order's third signal needs the SemCor count of every headword, so that
+// the order can be made again offline (order.mjs --offline).
+QStringList has_committed_semcor_counts(const ListUnderTest& list) {
+    QStringList problems;
+    for (const WordRecord& r : list.words)
+        if (!list.semcor.contains(field_text(r, "word"))) problems << field_text(r, "word") + ": no committed SemCor count";
+    return problems;
+}
+
+// The exam words stand among the band's last words, not behind them all.
+QStringList exam_words_not_at_the_end(const ListUnderTest& list) {
+    if (list.exam_words.isEmpty()) return {QStringLiteral("no exam words")};
+    const QSet<QString> exam(list.exam_words.begin(), list.exam_words.end());
+    const auto n = static_cast<qsizetype>(list.words.size());
+    const qsizetype tail = std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(n * kExamFreeTail)));
+    QStringList problems;
+    for (qsizetype i = n - tail; i < n; ++i)
+        if (exam.contains(field_text(list.words[i], "word")))
+            problems << QStringLiteral("%1, an exam word, is record %2 of %3").arg(field_text(list.words[i], "word")).arg(i + 1).arg(n);
+    return problems;
+}
+
 QStringList holds_the_core_words(const ListUnderTest& list) {
     QSet<QString> headwords;
     for (const WordRecord& r : list.words) headwords.insert(field_text(r, "word"));
@@ -524,6 +677,13 @@ const NamedCheck kChecks[] = {
     {"varied example openings", examples_have_varied_openings, "\"every morning\" opens 16 examples"},
     {"no stock phrase", examples_share_no_stock_phrase, "\"in the school garden\" in 3 examples: invite, jump, keep"},
     {"core words present", holds_the_core_words, "suffer: missing"},
+    {"no katakana-only meaning", no_katakana_only_meaning, "beer: katakana only"},
+    {"a sense after the plural label", plural_label_before_a_sense, "mouse: （複） not followed by a Japanese sense"},
+    {"〜 for a supplied word", wave_dash_for_a_supplied_word, "former: 〜 after \"the\""},
+    {"derivatives of the headword's family", derivatives_of_the_headwords_family, "single: singular is not derived"},
+    {"headwords in the studied form", headwords_are_the_studied_form, "bleeding: an -ing form of bleed"},
+    {"SemCor counts committed", has_committed_semcor_counts, "rely: no committed SemCor count"},
+    {"exam words not at the end", exam_words_not_at_the_end, "bleeding, an exam word, is record 27 of 27"},
 };
 
 }  // namespace
@@ -532,7 +692,7 @@ class TestWordList : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void bundledListHoldsAtLeastAThousandRecords();
+    void bundledListHoldsAtLeastThreeThousandRecords();
     void checks_data();
     void checks();
 
@@ -542,13 +702,14 @@ private:
 
 void TestWordList::initTestCase() {
     struct Files {
-        QString list, counts, ranks, targets;
+        QString list, counts, ranks, targets, semcor, exam_words;
     };
     const QList<Files> files = {
         {QStringLiteral(KELVARIN_WORD_LIST), QStringLiteral(KELVARIN_WORD_FREQUENCIES), QStringLiteral(KELVARIN_WORD_RANKS),
-         QStringLiteral(KELVARIN_WORD_TARGETS)},
+         QStringLiteral(KELVARIN_WORD_TARGETS), QStringLiteral(KELVARIN_WORD_SEMCOR), QStringLiteral(KELVARIN_WORD_EXAM_WORDS)},
         {QFINDTESTDATA("fixtures/broken_word_list.json"), QFINDTESTDATA("fixtures/broken_word_list_frequencies.tsv"),
-         QFINDTESTDATA("fixtures/broken_word_list_ranks.tsv"), QFINDTESTDATA("fixtures/broken_word_list_targets.txt")}};
+         QFINDTESTDATA("fixtures/broken_word_list_ranks.tsv"), QFINDTESTDATA("fixtures/broken_word_list_targets.txt"),
+         QFINDTESTDATA("fixtures/broken_word_list_semcor.tsv"), QFINDTESTDATA("fixtures/broken_word_list_exam_words.txt")}};
     for (const Files& f : files) {
         const QByteArray text = read_bytes(f.list);
         QVERIFY2(!text.isEmpty(), qPrintable(f.list));
@@ -562,12 +723,17 @@ void TestWordList::initTestCase() {
         QVERIFY2(!l.blend.isEmpty(), qPrintable(f.ranks));
         l.targets = read_words(f.targets);
         QVERIFY2(!l.targets.isEmpty(), qPrintable(f.targets));
+        l.semcor = read_counts(f.semcor);
+        QVERIFY2(!l.semcor.isEmpty(), qPrintable(f.semcor));
+        for (const QString& w : read_words(f.exam_words))
+            if (!w.startsWith('#')) l.exam_words << w;
+        QVERIFY2(!l.exam_words.isEmpty(), qPrintable(f.exam_words));
     }
 }
 
-void TestWordList::bundledListHoldsAtLeastAThousandRecords() {
+void TestWordList::bundledListHoldsAtLeastThreeThousandRecords() {
     const auto size = lists_.value(QStringLiteral(KELVARIN_WORD_LIST)).words.size();
-    QVERIFY2(size >= 1000, qPrintable(QString::number(size)));
+    QVERIFY2(size >= 3000, qPrintable(QString::number(size)));
 }
 
 void TestWordList::checks_data() {

@@ -8,16 +8,22 @@
 //   forms.tsv        hand corrections of the bases in vocabulary.tsv
 //   excluded.tsv     hand exclusions: names, abbreviations, contraction
 //                    pieces, offensive words, wiki markup
-//   exam_words.txt   exam and TOEIC words rarer than the band, added by hand
+//   exam_words.txt   exam and TOEIC words rarer than the band, and everyday
+//                    words a reviewer named, added by hand
 //
 // The rule:
-//   1. Every word with a blended rank up to BAND (6,000) stands for its base:
-//      an inflected form for its lemma (provides -> provide, colour ->
-//      color), the base ranked by its best form.
-//   2. Out go the bases that are not words of class "word" (function words,
-//      interjections, names and abbreviations, non-words), the hand
-//      exclusions, the basics, and words of their own shaped as an inflection
-//      of a basic (interesting: interest, drinking: drink).
+//   1. Every word stands for its base: an inflected form for its lemma
+//      (provides -> provide, colour -> color), the base ranked by its best
+//      form's blended rank. The band is the first BAND (5,000) bases in that
+//      order: it holds every word of blended rank up to 6,000 (4,429 bases)
+//      and the everyday words just beyond (toe, cloth, curtain, sweep, grip).
+//   2. Out go the bases that are not words of class "word" or "function"
+//      (interjections, names and abbreviations, non-words), the hand
+//      exclusions (loanwords among them: beer, jazz), the basics (the
+//      function words a learner knows from junior high among them: the,
+//      would, every, so either, whatever and whoever stay), and words of
+//      their own shaped as an inflection of a basic (interesting: interest,
+//      drinking: drink).
 //   3. In come the exam words, by the same exclusions.
 // targets.txt lists them one a line, the most frequent first (by the blend of
 // their best form, sources.mjs).
@@ -32,7 +38,7 @@
 //
 //   node targets.mjs                       write ../../resources/wordlist/targets.txt
 //                                          and report the coverage by the list
-//   node targets.mjs --band N              a band other than 6,000
+//   node targets.mjs --band N              a band of N bases, not 5,000
 //   node targets.mjs --report DIR          also write DIR/new_headwords.txt (the
 //                                          headwords to add, most frequent first),
 //                                          DIR/new_headwords_derivs.tsv (headword,
@@ -56,7 +62,7 @@ const HERE = dirname(fileURLToPath(import.meta.url));
 const ROOT = resolve(HERE, '..', '..');
 const DATA = join(ROOT, 'resources', 'wordlist');
 
-export const BAND = 6000;
+export const BAND = 5000;
 // A derivative goes under its base unless it is more frequent than the base
 // by this factor: a derivative commoner than its base is a headword of its own.
 export const OWN_HEADWORD_FACTOR = 1;
@@ -140,15 +146,24 @@ export function chooseTargets({ vocabulary, basics, excluded, examWords }, band 
     const l = lemmaOf(r.word);
     best.set(l, Math.min(best.get(l) ?? Infinity, weight(r.word)));
   }
-  const candidates = new Set();
-  for (const r of vocabulary.values()) if (r.blend !== null && r.blend <= band) candidates.add(lemmaOf(r.word));
+  // Bases in the order of their best form's blended rank; the band takes
+  // the first `band` of them, so a base whose forms are spread over several
+  // ranks (provide, provides, provided) takes one place, not three.
+  const rankOfBase = new Map();
+  for (const r of vocabulary.values())
+    if (r.blend !== null) rankOfBase.set(lemmaOf(r.word), Math.min(rankOfBase.get(lemmaOf(r.word)) ?? Infinity, r.blend));
+  const byRank = [...rankOfBase].sort((a, b) => a[1] - b[1] || (a[0] < b[0] ? -1 : 1));
+  const candidates = new Set(byRank.slice(0, band).map(([w]) => w));
+  const edge = byRank[Math.min(band, byRank.length) - 1][0];
   const examAdded = examWords.map(lemmaOf).filter((w) => !candidates.has(w));
   for (const w of examAdded) candidates.add(w);
 
   const reasons = new Map();
   const why = (w) => {
     const r = vocabulary.get(w);
-    if (r.class !== 'word') return r.class;
+    // A function word is no study word only when it is a basic (the, would,
+    // every): either, whatever and whoever are words the learner studies.
+    if (r.class !== 'word' && r.class !== 'function') return r.class;
     if (excluded.has(w)) return excluded.get(w);
     if (basics.has(w)) return 'basic';
     const of = r.form_of && lemmaOf(r.form_of);
@@ -163,7 +178,18 @@ export function chooseTargets({ vocabulary, basics, excluded, examWords }, band 
     else targets.push(w);
   }
   targets.sort((a, b) => best.get(a) - best.get(b) || (a < b ? -1 : 1));
-  return { targets, reasons, best, lemmaOf, examAdded: examAdded.filter((w) => !reasons.has(w)) };
+  return { targets, reasons, best, lemmaOf, edge, examAdded: examAdded.filter((w) => !reasons.has(w)) };
+}
+
+// The spoken and written rank of the best form of the band's last base: the
+// rarest a target of the band can be (order.mjs scores the exam words no
+// lower).
+export function bandEdge(inputs, band = BAND) {
+  const { vocabulary } = inputs;
+  const { edge, lemmaOf } = chooseTargets(inputs, band);
+  let best = null;
+  for (const r of vocabulary.values()) if (r.blend !== null && lemmaOf(r.word) === edge && (!best || r.blend < best.blend)) best = r;
+  return { word: best.word, spoken: best.spoken, written: best.written };
 }
 
 // Where each target stands in the list, and where the missing ones go.
@@ -238,7 +264,7 @@ function main() {
   writeFileSync(join(DATA, 'targets.txt'), targets.join('\n') + '\n');
   const byReason = {};
   for (const r of reasons.values()) byReason[r] = (byReason[r] ?? 0) + 1;
-  console.log(`band: blended rank 1-${args.band}; bases left out: ${Object.entries(byReason).sort((a, b) => b[1] - a[1]).map(([r, n]) => `${r} ${n}`).join(', ')}`);
+  console.log(`band: the ${args.band} most frequent bases; bases left out: ${Object.entries(byReason).sort((a, b) => b[1] - a[1]).map(([r, n]) => `${r} ${n}`).join(', ')}`);
   console.log(`targets: ${targets.length} (${examAdded.length} of them from exam_words.txt) -> resources/wordlist/targets.txt`);
 
   const records = JSON.parse(readFileSync(args.list, 'utf8'));
