@@ -131,10 +131,12 @@ std::optional<long long> Trace::progress_by(std::size_t cut) const {
 
 std::string Trace::describe(std::size_t cut) const {
     std::ostringstream out;
-    std::size_t next_saved = 0;
+    std::size_t next_saved = 0, next_progress = 0;
     for (std::size_t i = 0; i <= cut && i <= ops_.size(); ++i) {
         for (; next_saved < saved_.size() && saved_[next_saved].first == i; ++next_saved)
             out << "      -- answer " << saved_[next_saved].second << " shown as saved\n";
+        for (; next_progress < progress_.size() && progress_[next_progress].first == i; ++next_progress)
+            out << "      -- progress " << progress_[next_progress].second << " shown as saved\n";
         if (i == cut || i == ops_.size()) break;
         out << "  " << i + 1 << ". " << ops_[i].call << (ops_[i].failed ? "  (failed)" : "") << "\n";
     }
@@ -417,23 +419,43 @@ CrashStates::CrashStates(const Snapshot& start, const Trace& trace, std::size_t 
     }
 }
 
-bool CrashStates::durable(std::size_t index, std::size_t cut) const {
+CrashStates::Fate CrashStates::fate(std::size_t index, std::size_t cut) const {
     // Only the first sync of its node after it counts: when that one failed,
     // the change may be lost whatever later syncs do.
     const std::size_t sync = first_sync_[index];
-    return sync < cut && !trace_.ops()[sync].failed;
+    if (sync >= cut) return Fate::Unsynced;
+    return trace_.ops()[sync].failed ? Fate::Doubtful : Fate::Durable;
 }
 
 namespace {
 
-void apply_data(std::string& bytes, const DiskOp& op, std::size_t kept) {
+using Fate = CrashStates::Fate;
+
+// How much of a write reached the disk.
+enum class Kept { Whole, FirstHalf, LengthOnly };
+
+void apply_data(std::string& bytes, const DiskOp& op, Kept kept = Kept::Whole) {
     if (op.kind == DiskOp::Kind::Truncate) {
         bytes.resize(op.offset, '\0');
         return;
     }
-    const std::size_t end = op.offset + kept;
+    const std::size_t length = kept == Kept::Whole ? op.bytes.size() : kept == Kept::FirstHalf ? op.bytes.size() / 2 : 0;
+    // A write past the end may leave the file longer with nothing of its
+    // bytes in the new part (zeros), as on a file system that logs the
+    // length before the data.
+    const std::size_t end = op.offset + (kept == Kept::LengthOnly ? op.bytes.size() : length);
     if (bytes.size() < end) bytes.resize(end, '\0');
-    bytes.replace(op.offset, kept, op.bytes, 0, kept);
+    bytes.replace(op.offset, length, op.bytes, 0, length);
+}
+
+// The ways a change that is not durable may have reached the disk, besides
+// not at all.
+std::vector<Kept> ways_of(const DiskOp& op, const std::string& before) {
+    if (op.kind != DiskOp::Kind::Write) return {Kept::Whole};
+    std::vector<Kept> ways{Kept::Whole};
+    if (op.bytes.size() >= 2) ways.push_back(Kept::FirstHalf);
+    if (op.offset + op.bytes.size() > before.size()) ways.push_back(Kept::LengthOnly);
+    return ways;
 }
 
 void apply_entry(std::map<std::string, NodeId>& entries, const DiskOp& op) {
@@ -450,21 +472,79 @@ void apply_entry(std::map<std::string, NodeId>& entries, const DiskOp& op) {
     }
 }
 
-// Every distinct way the ops of one node may have reached the disk: each op
-// that is not durable lost or kept (a write also cut to its first half), in
-// the order the program made them.
-template <class Value, class Apply>
-std::vector<Value> variants_of(Value start, const std::vector<std::pair<const DiskOp*, bool>>& ops, Apply apply,
-                               std::size_t cap) {
-    std::set<Value> now{std::move(start)};
-    for (const auto& [op, durable] : ops) {
-        std::set<Value> next;
-        for (const Value& v : now) {
-            if (!durable) next.insert(v);
-            apply(next, v, *op, durable);
+using NodeOps = std::vector<std::pair<const DiskOp*, Fate>>;
+
+void check_cap(std::size_t size, std::size_t cap) {
+    if (size > cap) throw TooManyStates("one file or folder alone may end in more than " + std::to_string(cap) + " ways");
+}
+
+// Every distinct content a file may be left with. What a sync covered stays;
+// a change whose sync failed is lost or kept, in its place in the order; the
+// changes since the last sync may each be lost, kept whole or in part, in
+// any order, since the disk writes pages back as it likes.
+std::vector<std::string> file_contents(const std::string& start, const NodeOps& ops, std::size_t cap) {
+    std::set<std::string> now{start};
+    std::size_t i = 0;
+    for (; i < ops.size() && ops[i].second != Fate::Unsynced; ++i) {
+        const DiskOp& op = *ops[i].first;
+        std::set<std::string> next;
+        for (const std::string& v : now) {
+            if (ops[i].second != Fate::Durable) {
+                next.insert(v);
+                for (const Kept way : ways_of(op, v)) {
+                    std::string kept = v;
+                    apply_data(kept, op, way);
+                    next.insert(std::move(kept));
+                }
+                continue;
+            }
+            std::string kept = v;
+            apply_data(kept, op);
+            next.insert(std::move(kept));
         }
         now = std::move(next);
-        if (now.size() > cap) throw TooManyStates("one file or folder alone may end in more than " + std::to_string(cap) + " ways");
+        check_cap(now.size(), cap);
+    }
+    // Unsynced changes come last: once one is, every later one of the file is.
+    std::vector<const DiskOp*> tail;
+    for (; i < ops.size(); ++i) tail.push_back(ops[i].first);
+    if (tail.size() > 5)
+        throw TooManyStates(std::to_string(tail.size()) + " unsynced changes of one file: too many orders to try");
+    std::set<std::string> out;
+    std::vector<bool> used(tail.size(), false);
+    const std::function<void(const std::string&)> land = [&](const std::string& v) {
+        out.insert(v);
+        check_cap(out.size(), cap);
+        for (std::size_t k = 0; k < tail.size(); ++k) {
+            if (used[k]) continue;
+            used[k] = true;
+            for (const Kept way : ways_of(*tail[k], v)) {
+                std::string kept = v;
+                apply_data(kept, *tail[k], way);
+                land(kept);
+            }
+            used[k] = false;
+        }
+    };
+    for (const std::string& v : now) land(v);
+    return {out.begin(), out.end()};
+}
+
+// Every distinct set of names a folder may be left with: what a sync
+// covered stays, each other change is lost or kept, in the order made.
+std::vector<std::map<std::string, NodeId>> folder_entries(const std::map<std::string, NodeId>& start,
+                                                          const NodeOps& ops, std::size_t cap) {
+    std::set<std::map<std::string, NodeId>> now{start};
+    for (const auto& [op, fate] : ops) {
+        std::set<std::map<std::string, NodeId>> next;
+        for (const auto& v : now) {
+            if (fate != Fate::Durable) next.insert(v);
+            auto kept = v;
+            apply_entry(kept, *op);
+            next.insert(std::move(kept));
+        }
+        now = std::move(next);
+        check_cap(now.size(), cap);
     }
     return {now.begin(), now.end()};
 }
@@ -474,38 +554,20 @@ std::vector<Value> variants_of(Value start, const std::vector<std::pair<const Di
 std::vector<CrashState> CrashStates::at(std::size_t cut) const {
     const auto& ops = trace_.ops();
     const std::size_t nodes = trace_.node_count();
-    std::vector<std::vector<std::pair<const DiskOp*, bool>>> by_node(nodes);
+    std::vector<NodeOps> by_node(nodes);
     for (std::size_t i = 0; i < cut; ++i)
-        if (!ops[i].is_sync() && ops[i].node >= 0) by_node[static_cast<std::size_t>(ops[i].node)].emplace_back(&ops[i], durable(i, cut));
+        if (!ops[i].is_sync() && ops[i].node >= 0)
+            by_node[static_cast<std::size_t>(ops[i].node)].emplace_back(&ops[i], fate(i, cut));
 
     std::vector<std::vector<std::string>> file_variants(nodes);
     std::vector<std::vector<std::map<std::string, NodeId>>> folder_variants(nodes);
     for (std::size_t n = 0; n < nodes; ++n) {
         const bool initial = n < start_.nodes().size();
-        if (trace_.is_folder(static_cast<NodeId>(n))) {
-            folder_variants[n] = variants_of(
-                initial ? start_.nodes()[n].entries : std::map<std::string, NodeId>{}, by_node[n],
-                [](auto& out, const auto& v, const DiskOp& op, bool) {
-                    auto kept = v;
-                    apply_entry(kept, op);
-                    out.insert(std::move(kept));
-                },
-                cap_);
-        } else {
-            file_variants[n] = variants_of(
-                initial ? start_.nodes()[n].bytes : std::string(), by_node[n],
-                [](auto& out, const std::string& v, const DiskOp& op, bool durable) {
-                    std::string whole = v;
-                    apply_data(whole, op, op.bytes.size());
-                    out.insert(std::move(whole));
-                    if (!durable && op.kind == DiskOp::Kind::Write && op.bytes.size() >= 2) {
-                        std::string half = v;
-                        apply_data(half, op, op.bytes.size() / 2);
-                        out.insert(std::move(half));
-                    }
-                },
-                cap_);
-        }
+        if (trace_.is_folder(static_cast<NodeId>(n)))
+            folder_variants[n] =
+                folder_entries(initial ? start_.nodes()[n].entries : std::map<std::string, NodeId>{}, by_node[n], cap_);
+        else
+            file_variants[n] = file_contents(initial ? start_.nodes()[n].bytes : std::string(), by_node[n], cap_);
     }
 
     // The tree from the root down: each folder and file reached takes each

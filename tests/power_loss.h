@@ -216,8 +216,13 @@ public:
     std::size_t cut_points() const { return trace_.ops().size() + 1; }
     // Throws TooManyStates.
     std::vector<CrashState> at(std::size_t cut) const;
-    // Whether op `index` was durable once the first `cut` ops were done.
-    bool durable(std::size_t index, std::size_t cut) const;
+    // What had become of op `index` once the first `cut` ops were done.
+    enum class Fate {
+        Durable,   // a sync of its file or folder after it worked
+        Unsynced,  // no sync of its file or folder came after it yet
+        Doubtful,  // the first sync after it failed: it may be lost for good
+    };
+    Fate fate(std::size_t index, std::size_t cut) const;
 
 private:
     const Snapshot& start_;

@@ -331,13 +331,15 @@ std::unique_ptr<RecordingDisk> record(ScopedWorkDir& dir, const std::function<vo
 
 void TestPowerLoss::statesOfSmallChanges_data() {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<QString>("states");  // after the last op, "name=bytes" and "folder/", a state a line
-    QTest::newRow("an unsynced write: lost, whole or cut short") << "write" << "f=ab\nf=abcd\nf=abcdef";
+    // After the last op, a state a line: "folder/" and "name=bytes", a zero byte as "_".
+    QTest::addColumn<QString>("states");
+    // Lost, whole, its first half, or the file longer with none of its bytes.
+    QTest::newRow("an unsynced write") << "write" << "f=ab\nf=ab____\nf=abcd\nf=abcdef";
     QTest::newRow("a synced write stays") << "write sync" << "f=abcdef";
     QTest::newRow("a failed sync, then one that works: still may be lost")
-        << "write failed-sync sync" << "f=ab\nf=abcd\nf=abcdef";
-    QTest::newRow("cut short, then truncated: either order of loss")
-        << "write truncate" << "f=\nf=ab\nf=abcd\nf=abcdef";
+        << "write failed-sync sync" << "f=ab\nf=ab____\nf=abcd\nf=abcdef";
+    QTest::newRow("a write and a truncation, unsynced: either, both, in either order")
+        << "write truncate" << "f=\nf=______\nf=__cd\nf=__cdef\nf=ab\nf=ab____\nf=abcd\nf=abcdef";
     QTest::newRow("a rename before its folder's sync: the old name, the new, or both")
         << "rename" << "f=ab\nf=ab t=new\nf=new";
     QTest::newRow("a rename with its folder synced") << "rename folder-sync" << "f=new";
@@ -387,7 +389,7 @@ void TestPowerLoss::statesOfSmallChanges() {
     for (const CrashState& state : crashes.at(crashes.cut_points() - 1)) {
         QStringList parts;
         for (const std::string& folder : state.folders) parts << QString::fromStdString(folder) + "/";
-        for (const auto& [path, bytes] : state.files) parts << QString::fromStdString(path + "=" + bytes);
+        for (const auto& [path, bytes] : state.files) parts << QString::fromStdString(path + "=" + bytes).replace(QChar(0), '_');
         parts.sort();
         seen << parts.join(' ');
     }
