@@ -133,20 +133,27 @@ std::string check_start(const std::vector<int>& saved, std::optional<long long> 
 }
 
 // Swallows the process log's warnings (a stale record set aside, a start
-// at the first word) while thousands of states are started on, and counts them.
+// at the first word) while the states are started on, and counts them.
 class QuietWarnings {
 public:
-    QuietWarnings() { previous_ = qInstallMessageHandler(&QuietWarnings::count); }
+    QuietWarnings() {
+        seen_ = 0;
+        first_.clear();
+        previous_ = qInstallMessageHandler(&QuietWarnings::count);
+    }
     ~QuietWarnings() { qInstallMessageHandler(previous_); }
     QuietWarnings(const QuietWarnings&) = delete;
     QuietWarnings& operator=(const QuietWarnings&) = delete;
-    static int warnings() { return seen_; }
+    static int seen() { return seen_; }
+    static const QString& first() { return first_; }
 
 private:
-    static void count(QtMsgType type, const QMessageLogContext&, const QString&) {
-        if (type == QtWarningMsg) ++seen_;
+    static void count(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtWarningMsg) return;
+        if (seen_++ == 0) first_ = message;
     }
     inline static int seen_ = 0;
+    inline static QString first_;
     QtMessageHandler previous_ = nullptr;
 };
 
@@ -162,6 +169,8 @@ struct Verdict {
     std::size_t states = 0;
     std::size_t failures = 0;
     std::string first_failure;
+    int warnings = 0;  // on the process log, while starting
+    QString first_warning;
 };
 
 // Starts on every state a power cut may leave after each op of the
@@ -190,6 +199,8 @@ Verdict check_every_cut(const RecordingDisk& disk, std::size_t second_step_every
                 verdict.first_failure = wrong + "\n  the ops:\n" + disk.trace().describe(cut) + "  the state:\n" + state.describe();
         }
     }
+    verdict.warnings = QuietWarnings::seen();
+    verdict.first_warning = QuietWarnings::first();
     return verdict;
 }
 
@@ -239,14 +250,21 @@ void save_index(RecordingDisk& disk, long long index) {
     disk.trace().mark_progress(index);
 }
 
-// A save that fails after its rename: the answer is not shown as saved.
-bool save_fails_not_durable(const std::function<void()>& saving) {
+// How a save that the failing disk is meant to stop ends.
+enum class Ending { Failed, NotDurable };
+
+// Runs a save the failing disk is meant to stop; one that ends otherwise is
+// a problem of the recording, since the row then proves something else.
+void save_stopped(RecordingDisk& disk, Ending meant, const std::function<void()>& saving, const std::string& what) {
+    std::optional<Ending> ended;
     try {
         saving();
     } catch (const NotDurableError&) {
-        return true;
+        ended = Ending::NotDurable;
+    } catch (const FileError&) {
+        ended = Ending::Failed;
     }
-    return false;
+    if (ended != meant) disk.trace().problem(what + " did not end as meant");
 }
 
 // What a recording could not follow first, for a failure message.
@@ -261,6 +279,19 @@ struct Scenario {
     std::function<void(RecordingDisk&)> act;  // what the program does
     std::string proof;                        // a call that shows it took the way meant
 };
+
+using Call = RecordingDisk::Call;
+
+// A mark on three answers in the layout, the `after`-th call of kind `call`
+// failing `times` times: the save fails, and the same answer is saved again.
+Scenario failing_mark(Call call, int after, int times, std::string proof) {
+    return {write_three_answers, {1, 2, 3}, {}, [=](RecordingDisk& disk) {
+                results_log().state();
+                disk.fail(call, after, times);
+                save_stopped(disk, Ending::Failed, [] { save_result(numbered(4), true); }, "the failing mark");
+                save(disk, 4);
+            }, proof};
+}
 
 Scenario scenario(const QString& name) {
     if (name == "mark")
@@ -287,8 +318,8 @@ Scenario scenario(const QString& name) {
     if (name == "pending retry")
         return {write_three_answers_by_hand, {1, 2, 3}, {}, [](RecordingDisk& disk) {
                     results_log().state();
-                    disk.fail(RecordingDisk::Call::FsyncFolder);  // the one after the log's rename
-                    if (!save_fails_not_durable([] { save_result(numbered(4), true); })) qFatal("the save was confirmed");
+                    disk.fail(Call::FsyncFolder);  // the one after the log's rename
+                    save_stopped(disk, Ending::NotDurable, [] { save_result(numbered(4), true); }, "the save");
                     finish_pending_result();
                     disk.trace().mark_saved(4);
                     save(disk, 5);  // and the next goes in place again
@@ -296,9 +327,9 @@ Scenario scenario(const QString& name) {
     if (name == "pending retry, failing twice")
         return {write_three_answers_by_hand, {1, 2, 3}, {}, [](RecordingDisk& disk) {
                     results_log().state();
-                    disk.fail(RecordingDisk::Call::FsyncFolder, 0, 2);
-                    if (!save_fails_not_durable([] { save_result(numbered(4), true); })) qFatal("the save was confirmed");
-                    if (!save_fails_not_durable([] { finish_pending_result(false); })) qFatal("the retry was confirmed");
+                    disk.fail(Call::FsyncFolder, 0, 2);
+                    save_stopped(disk, Ending::NotDurable, [] { save_result(numbered(4), true); }, "the save");
+                    save_stopped(disk, Ending::NotDurable, [] { finish_pending_result(false); }, "the first retry");
                     finish_pending_result();
                     disk.trace().mark_saved(4);
                 }, "-> Kelvarin/quiz_results.json"};
@@ -311,6 +342,25 @@ Scenario scenario(const QString& name) {
                     save(disk, 4);
                     save_index(disk, 4);
                 }, "-> Kelvarin/progress.json"};
+    if (name == "record not synced") return failing_mark(Call::FsyncFolder, 0, 1, "pwrite Kelvarin/quiz_results.json");
+    if (name == "removal not synced") return failing_mark(Call::FsyncFolder, 1, 1, "pwrite Kelvarin/quiz_results.json 2 bytes");
+    if (name == "log not synced") return failing_mark(Call::Fdatasync, 0, 1, "pwrite Kelvarin/quiz_results.json 2 bytes");
+    // Neither the new bytes nor the old put back can be synced: the record
+    // stays, and the next save puts the log back first.
+    if (name == "record left") return failing_mark(Call::Fdatasync, 0, 2, "ftruncate Kelvarin/quiz_results.json");
+    if (name == "new file not synced")
+        return {write_three_answers_by_hand, {1, 2, 3}, {}, [](RecordingDisk& disk) {
+                    results_log().state();
+                    disk.fail(Call::FsyncFile);
+                    save_stopped(disk, Ending::Failed, [] { save_result(numbered(4), true); }, "the save");
+                    save(disk, 4);
+                }, "unlink Kelvarin/quiz_results.json.tmp-"};
+    if (name == "folder not synced")
+        return {[] {}, {}, {}, [](RecordingDisk& disk) {
+                    disk.fail(Call::FsyncFolder);  // the data folder's name
+                    save_stopped(disk, Ending::Failed, [] { save_result(numbered(1), true); }, "the first save");
+                    save(disk, 1);
+                }, "mkdir Kelvarin"};
     qFatal("no scenario %s", qPrintable(name));
 }
 
@@ -404,25 +454,40 @@ void TestPowerLoss::statesOfSmallChanges() {
 void TestPowerLoss::everyCutStartsCleanly_data() {
     QTest::addColumn<QString>("save");
     QTest::addColumn<int>("failed_calls");  // calls the disk fails on purpose
+    // A fault of the saves that some state shows, until it is mended: the
+    // row is then an expected failure, and passing tells it is mended.
+    QTest::addColumn<QString>("known_fault");
     // One answer appended in place, under its rollback record.
-    QTest::newRow("a mark") << "mark" << 0;
+    QTest::newRow("a mark") << "mark" << 0 << QString();
     // The data folder made, its name synced, the log created by a rename,
     // and the progress saved.
-    QTest::newRow("a first start") << "first start" << 0;
+    QTest::newRow("a first start") << "first start" << 0 << QString();
     // A start that puts back an append a power cut interrupted, then a mark.
-    QTest::newRow("an undo") << "undo" << 0;
+    QTest::newRow("an undo") << "undo" << 0 << QString();
     // A log not in the writer's layout, written anew beside the old one.
-    QTest::newRow("a whole rewrite") << "whole rewrite" << 0;
+    QTest::newRow("a whole rewrite") << "whole rewrite" << 0 << QString();
     // The folder sync after the log's rename fails: the answer is pending,
     // and saved once by the retry; the next mark goes in place.
-    QTest::newRow("the pending retry") << "pending retry" << 1;
-    QTest::newRow("the pending retry, failing twice") << "pending retry, failing twice" << 2;
-    QTest::newRow("a mark, then the progress") << "mark then progress" << 0;
+    QTest::newRow("the pending retry") << "pending retry" << 1 << QString();
+    QTest::newRow("the pending retry, failing twice") << "pending retry, failing twice" << 2 << QString();
+    QTest::newRow("a mark, then the progress") << "mark then progress" << 0 << QString();
+    // The failing disk stops a save; the same answer is then saved again.
+    QTest::newRow("a mark whose rollback record cannot be synced") << "record not synced" << 1 << QString();
+    QTest::newRow("a mark whose record's removal cannot be synced") << "removal not synced" << 1
+        << "the old bytes are put back in place while the record's removal may already be on the disk: "
+           "cut then, the log is torn and no record is left to mend it";
+    QTest::newRow("a mark whose log cannot be synced") << "log not synced" << 1 << QString();
+    QTest::newRow("a mark whose log cannot be synced, nor put back") << "record left" << 2 << QString();
+    QTest::newRow("a whole rewrite whose new file cannot be synced") << "new file not synced" << 1 << QString();
+    QTest::newRow("a first save whose data folder's name cannot be synced") << "folder not synced" << 1
+        << "the folder's name is synced again, never made again: the sync that failed may have lost it for good, "
+           "and the folder and the answer saved in it with it";
 }
 
 void TestPowerLoss::everyCutStartsCleanly() {
     QFETCH(QString, save);
     QFETCH(int, failed_calls);
+    QFETCH(QString, known_fault);
     const Scenario s = scenario(save);
     ScopedWorkDir dir;
     const auto recorded = record(dir, s.before, [&](RecordingDisk& recording) {
@@ -435,8 +500,10 @@ void TestPowerLoss::everyCutStartsCleanly() {
     QVERIFY2(recorded->trace().count_calls(s.proof) > 0, recorded->trace().describe(recorded->trace().ops().size()).c_str());
 
     const Verdict verdict = check_every_cut(*recorded, 1);
-    qInfo("%s: %zu cut points, %zu states, %zu failures, %d warnings", qPrintable(save), verdict.cut_points,
-          verdict.states, verdict.failures, QuietWarnings::warnings());
+    qInfo("%s: %zu cut points, %zu states, %zu failures; %d warnings on the process log%s%s", qPrintable(save),
+          verdict.cut_points, verdict.states, verdict.failures, verdict.warnings,
+          verdict.warnings ? ", the first: " : "", qPrintable(verdict.first_warning));
+    if (!known_fault.isEmpty()) QEXPECT_FAIL("", qPrintable(known_fault), Continue);
     QVERIFY2(verdict.failures == 0, verdict.first_failure.c_str());
 }
 
