@@ -240,36 +240,29 @@ int RecordingDisk::close(int fd) {
 ssize_t RecordingDisk::write(int fd, const void* bytes, std::size_t size) {
     if (fails_now(Call::Write)) return -1;
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    const ssize_t n = Disk::write(fd, bytes, size);
-    if (n > 0) {
-        const int saved_errno = errno;
-        DiskOp op;
-        op.kind = DiskOp::Kind::Write;
-        op.node = node_of_fd(fd);
-        op.offset = static_cast<std::uint64_t>(at);
-        op.bytes.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(n));
-        op.call = "write " + shown(fd) + " " + std::to_string(n) + " bytes at " + std::to_string(at);
-        trace_.add(op);
-        errno = saved_errno;
-    }
-    return n;
+    const ssize_t written = Disk::write(fd, bytes, size);
+    record_write(fd, at, bytes, written, "write");
+    return written;
 }
 
 ssize_t RecordingDisk::pwrite(int fd, const void* bytes, std::size_t size, off_t offset) {
     if (fails_now(Call::Pwrite)) return -1;
-    const ssize_t n = Disk::pwrite(fd, bytes, size, offset);
-    if (n > 0) {
-        const int saved_errno = errno;
-        DiskOp op;
-        op.kind = DiskOp::Kind::Write;
-        op.node = node_of_fd(fd);
-        op.offset = static_cast<std::uint64_t>(offset);
-        op.bytes.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(n));
-        op.call = "pwrite " + shown(fd) + " " + std::to_string(n) + " bytes at " + std::to_string(offset);
-        trace_.add(op);
-        errno = saved_errno;
-    }
-    return n;
+    const ssize_t written = Disk::pwrite(fd, bytes, size, offset);
+    record_write(fd, offset, bytes, written, "pwrite");
+    return written;
+}
+
+void RecordingDisk::record_write(int fd, off_t at, const void* bytes, ssize_t written, const char* what) {
+    if (written <= 0) return;
+    const int saved_errno = errno;
+    DiskOp op;
+    op.kind = DiskOp::Kind::Write;
+    op.node = node_of_fd(fd);
+    op.offset = static_cast<std::uint64_t>(at);
+    op.bytes.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(written));
+    op.call = std::string(what) + " " + shown(fd) + " " + std::to_string(written) + " bytes at " + std::to_string(at);
+    trace_.add(op);
+    errno = saved_errno;
 }
 
 int RecordingDisk::ftruncate(int fd, off_t length) {

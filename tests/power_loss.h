@@ -175,6 +175,8 @@ private:
     // The node of the folder that holds `path`, and the name in it.
     NodeId folder_of(const std::string& path, std::string* name);
     std::string shown(int fd) const;
+    // Writes down `written` bytes of `bytes` put at `at` (nothing when none were).
+    void record_write(int fd, off_t at, const void* bytes, ssize_t written, const char* what);
     int sync(int fd, Call file_call, const char* what);
 
     Snapshot snapshot_;

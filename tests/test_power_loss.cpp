@@ -34,6 +34,7 @@ class TestPowerLoss : public QObject {
 private slots:
     void statesOfSmallChanges_data();
     void statesOfSmallChanges();
+    void tooManyStatesFailLoudly();
     void everyCutStartsCleanly_data();
     void everyCutStartsCleanly();
     void wrongWritesAreCaught_data();
@@ -167,6 +168,7 @@ QString states_home() {
 struct Verdict {
     std::size_t cut_points = 0;
     std::size_t states = 0;
+    std::size_t most_at_one_cut = 0;
     std::size_t failures = 0;
     std::string first_failure;
     int warnings = 0;  // on the process log, while starting
@@ -184,7 +186,9 @@ Verdict check_every_cut(const RecordingDisk& disk, std::size_t second_step_every
     const QString back = QDir::currentPath();
     QuietWarnings quiet;
     for (std::size_t cut = 0; cut < crashes.cut_points(); ++cut) {
-        for (const CrashState& state : crashes.at(cut)) {
+        const std::vector<CrashState> states = crashes.at(cut);
+        verdict.most_at_one_cut = std::max(verdict.most_at_one_cut, states.size());
+        for (const CrashState& state : states) {
             const QString folder = home.filePath(QString::number(verdict.states));
             QDir().mkpath(folder);
             materialise(state, folder.toStdString());
@@ -449,6 +453,32 @@ void TestPowerLoss::statesOfSmallChanges() {
     QCOMPARE(crashes.at(0).size(), std::size_t{1});
 }
 
+void TestPowerLoss::tooManyStatesFailLoudly() {
+    // Never a sample: a cut point with more states than the cap, or more
+    // unsynced changes of one file than their orders can be tried in, is an
+    // error of the test.
+    ScopedWorkDir dir;
+    const auto recorded = record(dir, [] {
+        write_bytes("f", "ab");
+        write_bytes("g", "ab");
+    }, [](RecordingDisk&) {
+        FdGuard f{disk().open("f", O_WRONLY | O_CLOEXEC)};
+        FdGuard g{disk().open("g", O_WRONLY | O_CLOEXEC)};
+        disk().pwrite(g.fd, "xy", 2, 0);
+        for (int i = 0; i < 6; ++i) disk().pwrite(f.fd, "xy", 2, 2 * i);
+    });
+    const CrashStates crashes(recorded->snapshot(), recorded->trace());
+    QCOMPARE(crashes.at(1).size(), std::size_t{3});  // g lost, whole or half
+    QVERIFY_THROWS_EXCEPTION(TooManyStates, crashes.at(7));
+    // Each file alone within the cap, the two together not.
+    const CrashStates capped(recorded->snapshot(), recorded->trace(), 4);
+    QCOMPARE(capped.at(1).size(), std::size_t{3});
+    QVERIFY_THROWS_EXCEPTION(TooManyStates, capped.at(2));
+    // One file alone past it.
+    const CrashStates tight(recorded->snapshot(), recorded->trace(), 2);
+    QVERIFY_THROWS_EXCEPTION(TooManyStates, tight.at(1));
+}
+
 // ---- the program's saves -----------------------------------------------------------
 
 void TestPowerLoss::everyCutStartsCleanly_data() {
@@ -500,10 +530,13 @@ void TestPowerLoss::everyCutStartsCleanly() {
     QVERIFY2(recorded->trace().count_calls(s.proof) > 0, recorded->trace().describe(recorded->trace().ops().size()).c_str());
 
     const Verdict verdict = check_every_cut(*recorded, 1);
-    qInfo("%s: %zu cut points, %zu states, %zu failures; %d warnings on the process log%s%s", qPrintable(save),
-          verdict.cut_points, verdict.states, verdict.failures, verdict.warnings,
+    qInfo("%s: %zu cut points, %zu states (at most %zu at one), %zu failures; %d warnings on the process log%s%s",
+          qPrintable(save), verdict.cut_points, verdict.states, verdict.most_at_one_cut, verdict.failures, verdict.warnings,
           verdict.warnings ? ", the first: " : "", qPrintable(verdict.first_warning));
-    if (!known_fault.isEmpty()) QEXPECT_FAIL("", qPrintable(known_fault), Continue);
+    if (!known_fault.isEmpty()) {
+        if (verdict.failures) qInfo("the first state that fails: %s", verdict.first_failure.c_str());
+        QEXPECT_FAIL("", qPrintable(known_fault), Continue);
+    }
     QVERIFY2(verdict.failures == 0, verdict.first_failure.c_str());
 }
 
