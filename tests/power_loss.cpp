@@ -145,8 +145,15 @@ std::string Trace::describe(std::size_t cut) const {
 }
 
 std::size_t Trace::count_calls(const std::string& text) const {
-    return static_cast<std::size_t>(
-        std::count_if(ops_.begin(), ops_.end(), [&](const DiskOp& op) { return op.call.find(text) != std::string::npos; }));
+    // Whole words only: a call on "log" is not one on "log.rollback".
+    const auto names = [&](const std::string& call) {
+        for (auto at = call.find(text); at != std::string::npos; at = call.find(text, at + 1)) {
+            const std::size_t end = at + text.size();
+            if (end == call.size() || call[end] == ' ') return true;
+        }
+        return false;
+    };
+    return static_cast<std::size_t>(std::count_if(ops_.begin(), ops_.end(), [&](const DiskOp& op) { return names(op.call); }));
 }
 
 // ---- the recording disk -------------------------------------------------------

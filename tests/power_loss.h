@@ -119,7 +119,7 @@ public:
 
     // The ops before `cut`, one a line, with what each sync did.
     std::string describe(std::size_t cut) const;
-    // How many ops' calls contain `text`.
+    // How many ops' calls hold `text`, followed by a space or their end.
     std::size_t count_calls(const std::string& text) const;
 
 private:

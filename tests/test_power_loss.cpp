@@ -19,7 +19,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <climits>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -358,7 +357,7 @@ Scenario scenario(const QString& name) {
                     disk.fail(Call::FsyncFile);
                     save_stopped(disk, Ending::Failed, [] { save_result(numbered(4), true); }, "the save");
                     save(disk, 4);
-                }, "unlink Kelvarin/quiz_results.json.tmp-"};
+                }, "-> Kelvarin/quiz_results.json"};
     if (name == "folder not synced")
         return {[] {}, {}, {}, [](RecordingDisk& disk) {
                     disk.fail(Call::FsyncFolder);  // the data folder's name
@@ -543,16 +542,23 @@ void TestPowerLoss::everyCutStartsCleanly() {
 // ---- the checks catch real faults -----------------------------------------------
 
 void TestPowerLoss::wrongWritesAreCaught_data() {
-    // Each writes three answers and a fourth in a way that a power cut can
-    // undo, and takes the fourth as saved: some state must fail the checks.
-    QTest::addColumn<QString>("wrong");
-    QTest::newRow("the new log written over the old in place") << "in place";
-    QTest::newRow("a rename whose folder is never synced") << "no folder sync";
-    QTest::newRow("a failed sync taken back by the next") << "failed sync";
+    // Each writes a log of four answers over one of three by hand and takes
+    // the fourth as saved; all but the first row in a way a power cut can
+    // undo, so some state must fail the checks.
+    QTest::addColumn<QString>("writing");
+    QTest::addColumn<bool>("caught");
+    // The same calls as the wrong ways but for their fault: nothing is caught.
+    QTest::newRow("beside the old, synced, renamed, the folder synced") << "right" << false;
+    QTest::newRow("the new log written over the old in place") << "in place" << true;
+    QTest::newRow("a rename whose folder is never synced") << "no folder sync" << true;
+    // Nothing is renamed before the sync that works: only a model in which
+    // the failed one lost the bytes for good finds the state.
+    QTest::newRow("a failed sync taken back by the next") << "failed sync" << true;
 }
 
 void TestPowerLoss::wrongWritesAreCaught() {
-    QFETCH(QString, wrong);
+    QFETCH(QString, writing);
+    QFETCH(bool, caught);
     ScopedWorkDir dir;
     const auto recorded = record(dir, write_three_answers, [&](RecordingDisk& recording) {
         for (int n = 1; n <= 3; ++n) recording.trace().mark_saved(n);
@@ -560,26 +566,26 @@ void TestPowerLoss::wrongWritesAreCaught() {
         four.answer(numbered(4), true, stamp_days_ago(0));
         const std::string text = four.text();
         const std::string temp = RESULTS_FILE + ".new";
-        const std::string& target = wrong == "in place" ? RESULTS_FILE : temp;
+        const std::string& target = writing == "in place" ? RESULTS_FILE : temp;
         {
             FdGuard fd{disk().open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
             disk().write(fd.fd, text.data(), text.size());
-            if (wrong == "failed sync") {
+            if (writing == "failed sync") {
                 recording.fail(RecordingDisk::Call::FsyncFile);
                 disk().fsync(fd.fd);
             }
             disk().fsync(fd.fd);
         }
-        if (wrong != "in place") disk().rename(temp.c_str(), RESULTS_FILE.c_str());
-        if (wrong == "failed sync") sync_folder_of(RESULTS_FILE);
+        if (writing != "in place") disk().rename(temp.c_str(), RESULTS_FILE.c_str());
+        if (writing == "right" || writing == "failed sync") sync_folder_of(RESULTS_FILE);
         recording.trace().mark_saved(4);
     });
     QVERIFY2(recorded->trace().problems().empty(), first_problem(recorded->trace()));
-    QCOMPARE(recorded->failed_calls(), wrong == "failed sync" ? 1 : 0);
-    const Verdict verdict = check_every_cut(*recorded, 0);
-    qInfo("%s: %zu cut points, %zu states, %zu caught; the first:\n%s", qPrintable(wrong), verdict.cut_points,
-          verdict.states, verdict.failures, verdict.first_failure.c_str());
-    QVERIFY(verdict.failures > 0);
+    QCOMPARE(recorded->failed_calls(), writing == "failed sync" ? 1 : 0);
+    const Verdict verdict = check_every_cut(*recorded, 1);
+    qInfo("%s: %zu cut points, %zu states, %zu caught%s%s", qPrintable(writing), verdict.cut_points, verdict.states,
+          verdict.failures, verdict.failures ? "; the first: " : "", verdict.first_failure.c_str());
+    QVERIFY2((verdict.failures > 0) == caught, verdict.first_failure.c_str());
 }
 
 QTEST_GUILESS_MAIN(TestPowerLoss)
