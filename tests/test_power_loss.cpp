@@ -9,6 +9,7 @@
 #include "core/store/data_manager.h"
 #include "core/store/results_log.h"
 #include "core/store/rollback_record.h"
+#include "core/store/study_list.h"
 #include "log_files.h"
 #include "power_loss.h"
 #include "test_support.h"
@@ -31,6 +32,7 @@ using namespace kelvarin::testing;
 class TestPowerLoss : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
     void statesOfSmallChanges_data();
     void statesOfSmallChanges();
     void tooManyStatesFailLoudly();
@@ -79,12 +81,12 @@ std::string wrong_answers(const std::vector<int>& found, const std::vector<int>&
     return out;
 }
 
-// The answers of the log in the working directory, as a start reads them,
-// or what made the start fail.
+// The answers of the log of the list being studied, in the working
+// directory, as a start reads them, or what made the start fail.
 std::string start_on_log(std::vector<int>& numbers) {
     NumberedAnswers found;
     try {
-        ResultsLog log(RESULTS_FILE, {&found});
+        ResultsLog log(results_file(), {&found});
         log.catch_up();
     } catch (const FileError& e) {
         return std::string("the start fails: ") + e.what();
@@ -104,9 +106,9 @@ std::string check_start(const std::vector<int>& saved, std::optional<long long> 
 
     // The progress file is never in the way of a start: missing or whole,
     // and once an index was shown as saved, that one or a later one.
-    if (path_exists(PROGRESS_FILE)) {
+    if (path_exists(progress_file())) {
         try {
-            const PaddedBytes bytes = read_file(PROGRESS_FILE);
+            const PaddedBytes bytes = read_file(progress_file());
             const json::Value file = json::parse(bytes.view());
             const json::Value* index = file.is_object() ? file.find("index") : nullptr;
             if (!index || !index->to_int64()) return "the progress file holds no index";
@@ -128,7 +130,7 @@ std::string check_start(const std::vector<int>& saved, std::optional<long long> 
     }
     if (std::string failed = start_on_log(numbers); !failed.empty()) return "after the next save, " + failed;
     if (std::string wrong = wrong_answers(numbers, saved, next); !wrong.empty()) return "after the next save:" + wrong;
-    if (path_exists(rollback_path(RESULTS_FILE))) return "the next save left its rollback record";
+    if (path_exists(rollback_path(results_file()))) return "the next save left its rollback record";
     return {};
 }
 
@@ -241,6 +243,16 @@ void write_interrupted_append() {
     record.new_length = static_cast<std::uint64_t>(st.st_size);
     record.old_bytes = "\n]";
     write_bytes(kResultsRollbackFile, QByteArray::fromStdString(record.text()));
+}
+
+// A list of one's own beside the data folder, "words.csv".
+void write_own_list() { write_bytes("words.csv", "apple,りんご\n"); }
+
+// Studies it, as a start with it does: its data folder claimed (made, with
+// its owner file) and chosen.
+void study_own_list() {
+    const QString file = QDir::current().absoluteFilePath("words.csv");
+    study_list(file, claim_list_folder(list_identity(file), list_name_of(file)), ListFormat::Csv);
 }
 
 void save(RecordingDisk& disk, int n) {
@@ -364,6 +376,19 @@ Scenario scenario(const QString& name) {
                     save_stopped(disk, Ending::Failed, [] { save_result(numbered(1), true); }, "the first save");
                     save(disk, 1);
                 }, "mkdir Kelvarin"};
+    if (name == "own list")
+        return {write_own_list, {}, {}, [](RecordingDisk& disk) {
+                    study_own_list();
+                    save(disk, 1);
+                    save_index(disk, 1);
+                }, "mkdir Kelvarin/lists/words"};
+    if (name == "own list, folder not synced")
+        return {write_own_list, {}, {}, [](RecordingDisk& disk) {
+                    disk.fail(Call::FsyncFolder);  // the data folder's name
+                    save_stopped(disk, Ending::Failed, study_own_list, "the first claim");
+                    study_own_list();
+                    save(disk, 1);
+                }, "mkdir Kelvarin/lists/words"};
     qFatal("no scenario %s", qPrintable(name));
 }
 
@@ -379,6 +404,8 @@ std::unique_ptr<RecordingDisk> record(ScopedWorkDir& dir, const std::function<vo
 }
 
 }  // namespace
+
+void TestPowerLoss::cleanup() { study_bundled_list(); }
 
 // ---- the states themselves -------------------------------------------------------
 
@@ -511,6 +538,12 @@ void TestPowerLoss::everyCutStartsCleanly_data() {
     QTest::newRow("a first save whose data folder's name cannot be synced") << "folder not synced" << 1
         << "the folder's name is synced again, never made again: the sync that failed may have lost it for good, "
            "and the folder and the answer saved in it with it";
+    // Kelvarin/, lists/ and the list's folder made, each durable before
+    // anything is written in it, and the owner file.
+    QTest::newRow("a first start on a list of one's own") << "own list" << 0 << QString();
+    QTest::newRow("a list of one's own whose data folder's name cannot be synced")
+        << "own list, folder not synced" << 1
+        << "a list's folders that are there are taken as durable: the name whose sync failed is never synced again";
 }
 
 void TestPowerLoss::everyCutStartsCleanly() {
