@@ -52,6 +52,7 @@ NodeId Snapshot::walk(const std::string& path) {
         problems_.push_back(path + ": " + std::strerror(errno));
         return -1;
     }
+    if (const auto known = inodes_.find(key_of(st)); known != inodes_.end()) return known->second;  // a second name
     const NodeId id = static_cast<NodeId>(nodes_.size());
     nodes_.emplace_back();
     inodes_[key_of(st)] = id;

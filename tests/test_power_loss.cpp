@@ -2,7 +2,9 @@
 // through a RecordingDisk, and every state a power cut at any moment of it
 // could leave (power_loss.h) is built in a folder of its own and started on.
 // Each must start cleanly, holding every answer that was shown as saved
-// before the cut once, and no answer twice, and take the next answer.
+// before the cut once, and no answer twice, and take the next answer. The
+// same disk fails chosen calls, as a failing disk does; and the wrong ways
+// of writing a log show that the checks catch what they are for.
 
 #include "core/files/disk.h"
 #include "core/files/file_io.h"
