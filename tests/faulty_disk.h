@@ -98,6 +98,9 @@ public:
     int rename(const char* from, const char* to) override {
         return fails(DiskCall::Rename, to) ? -1 : Disk::rename(from, to);
     }
+    int rename_noreplace(const char* from, const char* to) override {
+        return fails(DiskCall::Rename, to) ? -1 : Disk::rename_noreplace(from, to);
+    }
     int unlink(const char* path) override { return fails(DiskCall::Unlink, path) ? -1 : Disk::unlink(path); }
     int mkdir(const char* path, mode_t mode) override {
         return fails(DiskCall::Mkdir, path) ? -1 : Disk::mkdir(path, mode);

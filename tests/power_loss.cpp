@@ -313,14 +313,17 @@ int RecordingDisk::sync(int fd, Call file_call, const char* what) {
 int RecordingDisk::fsync(int fd) { return sync(fd, Call::FsyncFile, "fsync"); }
 int RecordingDisk::fdatasync(int fd) { return sync(fd, Call::Fdatasync, "fdatasync"); }
 
-int RecordingDisk::rename(const char* from, const char* to) {
+int RecordingDisk::rename(const char* from, const char* to) { return record_rename(from, to, false); }
+int RecordingDisk::rename_noreplace(const char* from, const char* to) { return record_rename(from, to, true); }
+
+int RecordingDisk::record_rename(const char* from, const char* to, bool noreplace) {
     if (fails_now(Call::Rename)) return -1;
     struct stat st {};
     const bool there = ::lstat(from, &st) == 0;
     std::string from_name, to_name;
     const NodeId from_folder = folder_of(from, &from_name);
     const NodeId to_folder = folder_of(to, &to_name);
-    const int result = Disk::rename(from, to);
+    const int result = noreplace ? Disk::rename_noreplace(from, to) : Disk::rename(from, to);
     if (result != 0 || !there) return result;
     const NodeId moved = trace_.node_of(key_of(st));
     const std::string call = std::string("rename ") + from + " -> " + to;

@@ -159,10 +159,12 @@ public:
     int fsync(int fd) override;
     int fdatasync(int fd) override;
     int rename(const char* from, const char* to) override;
+    int rename_noreplace(const char* from, const char* to) override;
     int unlink(const char* path) override;
     int mkdir(const char* path, mode_t mode) override;
 
 private:
+    int record_rename(const char* from, const char* to, bool noreplace);
     struct Fault {
         Call call = Call::Open;
         int after = 0;

@@ -146,9 +146,11 @@ void TestDataSafety::failedFolderSyncFailsTheSave_data() {
     QTest::addColumn<int>("failing");    // which folder sync of the save fails
     QTest::addColumn<bool>("pending");   // whether the log holds the answer, unconfirmed
     // An append in place syncs the folder twice: the rollback record in place,
-    // then its removal. Either failing puts the bytes back.
+    // then its removal. The first failing puts the bytes back; after the
+    // second the entry is in the log and a power cut could bring the record
+    // back to undo it: pending.
     QTest::newRow("in place: the record's creation") << "in place" << 0 << false;
-    QTest::newRow("in place: the record's removal") << "in place" << 1 << false;
+    QTest::newRow("in place: the record's removal") << "in place" << 1 << true;
     // After a whole rewrite's rename the new log is read, but a power cut
     // could still bring the old one back: the answer is pending.
     QTest::newRow("rewrite: after the rename") << "rewrite" << 0 << true;

@@ -301,12 +301,18 @@ using Call = RecordingDisk::Call;
 
 // A mark on three answers in the layout, the `after`-th call of kind `call`
 // failing `times` times: the save fails, and the same answer is saved again.
-Scenario failing_mark(Call call, int after, int times, std::string proof) {
+Scenario failing_mark(Call call, int after, int times, std::string proof, Ending ending = Ending::Failed) {
     return {write_three_answers, {1, 2, 3}, {}, [=](RecordingDisk& disk) {
                 results_log().state();
                 disk.fail(call, after, times);
-                save_stopped(disk, Ending::Failed, [] { save_result(numbered(4), true); }, "the failing mark");
-                save(disk, 4);
+                save_stopped(disk, ending, [] { save_result(numbered(4), true); }, "the failing mark");
+                if (ending == Ending::Failed) {
+                    save(disk, 4);
+                } else {
+                    // In the log, unconfirmed: the retry saves it once.
+                    finish_pending_result();
+                    disk.trace().mark_saved(4);
+                }
             }, proof};
 }
 
@@ -360,7 +366,10 @@ Scenario scenario(const QString& name) {
                     save_index(disk, 4);
                 }, "-> Kelvarin/progress.json"};
     if (name == "record not synced") return failing_mark(Call::FsyncFolder, 0, 1, "pwrite Kelvarin/quiz_results.json");
-    if (name == "removal not synced") return failing_mark(Call::FsyncFolder, 1, 1, "pwrite Kelvarin/quiz_results.json 2 bytes");
+    // The record's removal cannot be confirmed: the new bytes stay (putting
+    // the old ones back could tear the log), the answer pending.
+    if (name == "removal not synced")
+        return failing_mark(Call::FsyncFolder, 1, 1, "-> Kelvarin/quiz_results.json", Ending::NotDurable);
     if (name == "log not synced") return failing_mark(Call::Fdatasync, 0, 1, "pwrite Kelvarin/quiz_results.json 2 bytes");
     // Neither the new bytes nor the old put back can be synced: the record
     // stays, and the next save puts the log back first.
@@ -531,21 +540,17 @@ void TestPowerLoss::everyCutStartsCleanly_data() {
     QTest::newRow("a mark, then the progress") << "mark then progress" << 0 << QString();
     // The failing disk stops a save; the same answer is then saved again.
     QTest::newRow("a mark whose rollback record cannot be synced") << "record not synced" << 1 << QString();
-    QTest::newRow("a mark whose record's removal cannot be synced") << "removal not synced" << 1
-        << "the old bytes are put back in place while the record's removal may already be on the disk: "
-           "cut then, the log is torn and no record is left to mend it";
+    QTest::newRow("a mark whose record's removal cannot be synced") << "removal not synced" << 1 << QString();
     QTest::newRow("a mark whose log cannot be synced") << "log not synced" << 1 << QString();
     QTest::newRow("a mark whose log cannot be synced, nor put back") << "record left" << 2 << QString();
     QTest::newRow("a whole rewrite whose new file cannot be synced") << "new file not synced" << 1 << QString();
-    QTest::newRow("a first save whose data folder's name cannot be synced") << "folder not synced" << 1
-        << "the folder's name is synced again, never made again: the sync that failed may have lost it for good, "
-           "and the folder and the answer saved in it with it";
+    // The retry makes the folder's name anew (moved aside and back).
+    QTest::newRow("a first save whose data folder's name cannot be synced") << "folder not synced" << 1 << QString();
     // Kelvarin/, lists/ and the list's folder made, each durable before
     // anything is written in it, and the owner file.
     QTest::newRow("a first start on a list of one's own") << "own list" << 0 << QString();
     QTest::newRow("a list of one's own whose data folder's name cannot be synced")
-        << "own list, folder not synced" << 1
-        << "a list's folders that are there are taken as durable: the name whose sync failed is never synced again";
+        << "own list, folder not synced" << 1 << QString();
 }
 
 void TestPowerLoss::everyCutStartsCleanly() {

@@ -1,6 +1,8 @@
 #include "core/files/disk.h"
 
 #include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,9 @@ int Disk::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int Disk::fsync(int fd) { return ::fsync(fd); }
 int Disk::fdatasync(int fd) { return ::fdatasync(fd); }
 int Disk::rename(const char* from, const char* to) { return ::rename(from, to); }
+int Disk::rename_noreplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
 int Disk::unlink(const char* path) { return ::unlink(path); }
 int Disk::mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 

@@ -29,6 +29,8 @@ public:
     virtual int fsync(int fd);
     virtual int fdatasync(int fd);
     virtual int rename(const char* from, const char* to);
+    // rename() that fails with EEXIST instead of replacing what is at `to`.
+    virtual int rename_noreplace(const char* from, const char* to);
     virtual int unlink(const char* path);
     virtual int mkdir(const char* path, mode_t mode);
 };

@@ -215,13 +215,27 @@ void make_durable_folder(const std::string& path) {
     // synced yet: they are not durable until a later call manages it.
     static std::set<std::string> not_yet_durable;
     struct stat st {};
+    bool just_made = false;
     if (::lstat(path.c_str(), &st) != 0) {
         if (disk().mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
             throw FileError(FileError::Op::CreateFolder, path, errno);
         not_yet_durable.insert(absolute_path(path));
+        just_made = true;
     }
     const auto pending = not_yet_durable.find(absolute_path(path));
     if (pending == not_yet_durable.end()) return;  // there already, or made durable before
+    if (just_made) {
+        // This call made it: its parent's sync makes the name durable.
+    } else {
+        // An earlier sync failed, and a sync that comes after a failed one
+        // proves nothing of what was to be synced then (durability rule 8):
+        // the name is made anew, by moving the folder aside and back. It
+        // keeps its inode, and so the lock a start holds on it.
+        const std::string aside = path + ".durable-" + std::to_string(::getpid());
+        if (disk().rename(path.c_str(), aside.c_str()) != 0) throw FileError(FileError::Op::CreateFolder, path, errno);
+        if (disk().rename_noreplace(aside.c_str(), path.c_str()) != 0)
+            throw FileError(FileError::Op::CreateFolder, path, errno);
+    }
     if (const int err = sync_folder_of(path)) throw FileError(FileError::Op::CreateFolder, path, err);
     not_yet_durable.erase(pending);
 }

@@ -290,7 +290,14 @@ AppendKind ResultsLog::append(const json::Value& entry) {
         }
     }
     // While an answer is pending, only a whole rewrite confirms it.
-    if (!pending_answer_ && append_in_place(entry)) return AppendKind::InPlace;
+    try {
+        if (!pending_answer_ && append_in_place(entry)) return AppendKind::InPlace;
+    } catch (const NotDurableError&) {
+        // The entry is in the file, its record's removal unconfirmed.
+        state_.reset();
+        pending_answer_ = entry;
+        throw;
+    }
     rewrite(entry, false);
     return AppendKind::Rewrite;
 }

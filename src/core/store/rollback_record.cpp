@@ -147,6 +147,16 @@ std::optional<RollbackRecord> RollbackRecord::parse(std::string_view text) {
 
 std::string rollback_path(const std::string& file) { return file + ".rollback"; }
 
+namespace {
+
+// The folder that holds `file`, for messages.
+std::string folder_of(const std::string& file) {
+    const auto slash = file.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
+}  // namespace
+
 // Durability rules 4 and 9.
 RollbackOutcome restore_from_rollback(const std::string& file) {
     const std::string record_path = rollback_path(file);
@@ -215,13 +225,21 @@ struct stat overwrite_end_guarded(int fd, const std::string& file, const struct 
     if (!err && disk().fdatasync(fd) != 0) err = errno;
     if (!err && ::fstat(fd, &after) != 0) err = errno;
     // Only once the record is gone may the write count as done: a record
-    // left behind would undo it. A failure puts the old bytes back and keeps
-    // nothing of this attempt for the next (durability rules 7 and 8).
-    if (!err) err = drop_record(file);
+    // left behind would undo it. A failure up to the removal puts the old
+    // bytes back and keeps nothing of this attempt for the next (durability
+    // rules 7 and 8).
+    if (!err && disk().unlink(rollback_path(file).c_str()) != 0 && errno != ENOENT) err = errno;
     if (err) {
         if (put_back(fd, record) == 0) drop_record(file);
         throw FileError(FileError::Op::Write, file, err);
     }
+    // The record is gone but its removal not known to be on disk: a power
+    // cut may bring it back, and it would undo the new bytes whole, so the
+    // file is the old log or the new one, never torn. Putting the bytes back
+    // now could tear it (the removal may be on disk already). The new bytes
+    // stay, unconfirmed: the answer is pending (durability rule 7).
+    if (const int sync_error = sync_folder_of(file))
+        throw NotDurableError(FileError::Op::Write, folder_of(file), sync_error);
     return after;
 }
 

@@ -35,9 +35,9 @@ StudyState& state() {
 }
 
 // A folder that is durable before anything is written in it.
-void make_folder(const std::string& path) {
-    if (!is_directory(path)) make_durable_folder(path);
-}
+// Also for a folder that is there: one this run made whose sync failed is
+// made durable at last (durability rule 1).
+void make_folder(const std::string& path) { make_durable_folder(path); }
 
 std::string folder_path(const QString& folder_name) { return LISTS_FOLDER + "/" + folder_name.toStdString(); }
 
