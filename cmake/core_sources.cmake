@@ -65,6 +65,8 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_reader.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_summary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_summary.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_states.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/normal_round.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/rounds/review_round.h

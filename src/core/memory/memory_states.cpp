@@ -103,7 +103,7 @@ void MemoryStates::add(std::string_view word, bool right, LocalDay day) {
     const std::size_t slot = slot_of(word, hash);
     if (index_[slot] == 0) {
         entries_.push_back({hash, static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(word.size()),
-                            WordMemory{first_answer(grade), day, 1}});
+                            WordMemory{first_answer(grade), day, 1, right}});
         words_.append(word);
         index_[slot] = static_cast<std::uint32_t>(entries_.size());
         return;

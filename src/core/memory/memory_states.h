@@ -33,6 +33,7 @@ struct WordMemory {
     MemoryState state;
     LocalDay last_day = 0;     // of the last answer
     std::int32_t answers = 0;  // answers taken into the state
+    bool first_right = false;  // whether the word's first answer was right
 
     // The day from which the word is due: the interval for the desired
     // retention after the last answer, in whole days, at least one.
