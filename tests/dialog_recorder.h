@@ -35,10 +35,15 @@ public:
         add({"question", title, text});
         return go_on;
     }
+    bool ask(const QString& title, const QString& text, const QString&, const QString&) override {
+        add({"question", title, text});
+        return yes;
+    }
 
     QList<RecordedDialog> shown;
     std::function<void(const RecordedDialog&)> while_open;
-    bool go_on = false;  // the answer to every question
+    bool go_on = false;  // the answer to every question after an error
+    bool yes = false;    // and to every other question
 
 private:
     void add(RecordedDialog d) {

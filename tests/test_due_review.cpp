@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using namespace kelvarin;
@@ -68,6 +69,21 @@ QString desktop_value(const QString& group, const QString& key) {
 const RecordedDialog kNothingDue{QStringLiteral("info"), QStringLiteral("お知らせ"),
                                  QStringLiteral("今日復習する単語はありません。")};
 
+// The notice for nothing due, with when the next words fall due (days from
+// today, how many), if any do.
+RecordedDialog nothing_due(int in_days = -1, int words = 0) {
+    RecordedDialog d = kNothingDue;
+    if (in_days >= 0) {
+        const QDate day = QDate::currentDate().addDays(in_days);
+        d.text += QStringLiteral("\n次の復習は %1月%2日（%3 語）です。").arg(day.month()).arg(day.day()).arg(words);
+    }
+    return d;
+}
+
+bool tells_nothing_due(const RecordedDialog& d) {
+    return d.kind == kNothingDue.kind && d.title == kNothingDue.title && d.text.startsWith(kNothingDue.text);
+}
+
 }  // namespace
 
 class TestDueReview : public QObject {
@@ -84,6 +100,8 @@ private slots:
     void dueWordsAreDrilledInTheReviewWindow();
     void nothingDueSaysSoThenTheNormalQuiz_data();
     void nothingDueSaysSoThenTheNormalQuiz();
+    void roundEndOffersTheWordsStillDue_data();
+    void roundEndOffersTheWordsStillDue();
     void leavingEarlyReturnsToTheNormalQuiz();
     void ownListUsesItsOwnLog();
     void secondStartAsksTheRunningProgram_data();
@@ -145,9 +163,11 @@ void TestDueReview::dueWordsAreDrilledInTheReviewWindow() {
     QVERIFY(dialogs->shown.isEmpty());
     QCOMPARE(live_quiz_windows().size(), 1);
     // The review window as the review opens it.
-    QCOMPARE(review->root()->windowTitle(), QStringLiteral("Kelvarin（復習モード）"));
-    QCOMPARE(label_of(review, "header_label")->text(), QStringLiteral("🔁 復習モード"));
-    QCOMPARE(label_of(review, "sub_label")->text(), QStringLiteral("間違えた単語をもう一度確認しましょう"));
+    // The review window's frame, with a header of its own.
+    QCOMPARE(review->root()->windowTitle(), QStringLiteral("Kelvarin（今日の復習）"));
+    QCOMPARE(label_of(review, "header_label")->text(), QStringLiteral("📅 今日の復習"));
+    QCOMPARE(label_of(review, "sub_label")->text(), QStringLiteral("忘れかけた単語を、忘れる前にもう一度（2 語）"));
+    QCOMPARE(review->kind(), ReviewKind::Today);
     QCOMPARE(bar_of(review)->maximum(), 2);
     QStringList shown;
     // The drill rule: each word until answered right once.
@@ -156,9 +176,14 @@ void TestDueReview::dueWordsAreDrilledInTheReviewWindow() {
         answer_and_go_on(*review, right);
     }
     QCOMPARE(shown, (QStringList{"Q1: w1（登録番号#2）", "Q2: w4（登録番号#5）", "Q3: w4（登録番号#5）"}));
-    QCOMPARE(only_dialog(*dialogs),
-             (RecordedDialog{QStringLiteral("info"), QStringLiteral("復習完了"),
-                             QStringLiteral("すべての復習が終わりました！\n今回の復習で 2 問クリアしました！")}));
+    // Nothing more is due today: said, with when the next words fall due.
+    const RecordedDialog end = only_dialog(*dialogs);
+    QCOMPARE(end.kind, QStringLiteral("info"));
+    QCOMPARE(end.title, QStringLiteral("今日の復習"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^今日の復習（2 語）が終わりました！\n次の復習は \\d+月\\d+日（\\d+ 語）です。$"))
+                 .match(end.text)
+                 .hasMatch(),
+             qPrintable(end.text));
     flush_deletes();
     QuizApp* back = current_quiz<QuizApp>();
     QVERIFY(back);
@@ -172,21 +197,26 @@ void TestDueReview::dueWordsAreDrilledInTheReviewWindow() {
 
 void TestDueReview::nothingDueSaysSoThenTheNormalQuiz_data() {
     QTest::addColumn<QByteArray>("log");  // empty: no log
+    QTest::addColumn<int>("next_in");     // days until the next words fall due; -1: none
+    QTest::addColumn<int>("next_words");
     const WordList words = make_words(3);
     const auto layout = [](const std::vector<PastAnswer>& answers) { return QByteArray::fromStdString(log_of(answers).text()); };
-    QTest::newRow("no log") << QByteArray();
-    QTest::newRow("an empty log: every word new") << QByteArray("[]");
-    QTest::newRow("answered, not yet due") << layout({{words[1], true, 1}, {words[2], false, 0}});
-    QTest::newRow("due words only outside the list") << layout({{record_of("ghost"), false, 9}});
+    QTest::newRow("no log") << QByteArray() << -1 << 0;
+    QTest::newRow("an empty log: every word new") << QByteArray("[]") << -1 << 0;
+    // w1 right yesterday falls due in 2 days; w2 wrong today, tomorrow.
+    QTest::newRow("answered, not yet due") << layout({{words[1], true, 1}, {words[2], false, 0}}) << 1 << 1;
+    QTest::newRow("due words only outside the list") << layout({{record_of("ghost"), false, 9}}) << -1 << 0;
     QTest::newRow("answers without a time stamp")
-        << QByteArray(R"([{"word_data": {"word": "w1"}, "correct": false}])");
+        << QByteArray(R"([{"word_data": {"word": "w1"}, "correct": false}])") << -1 << 0;
     // A log that cannot be read: told at once, then the normal quiz.
-    QTest::newRow("a log that is not JSON") << QByteArray("[{\"word_data\": ");
-    QTest::newRow("a FIFO as the log") << QByteArray("FIFO");
+    QTest::newRow("a log that is not JSON") << QByteArray("[{\"word_data\": ") << -1 << 0;
+    QTest::newRow("a FIFO as the log") << QByteArray("FIFO") << -1 << 0;
 }
 
 void TestDueReview::nothingDueSaysSoThenTheNormalQuiz() {
     QFETCH(QByteArray, log);
+    QFETCH(int, next_in);
+    QFETCH(int, next_words);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
     write_word_list(make_words(3));
@@ -205,7 +235,7 @@ void TestDueReview::nothingDueSaysSoThenTheNormalQuiz() {
         for (const QString& piece : {QDir(dir.path()).filePath(kResultsFile), QStringLiteral("今日の復習を選べません")})
             QVERIFY2(shown.text.contains(piece), qPrintable(shown.text));
     } else {
-        QCOMPARE(only_dialog(*dialogs), kNothingDue);
+        QCOMPARE(only_dialog(*dialogs), nothing_due(next_in, next_words));
     }
     QVERIFY(qobject_cast<QuizApp*>(opened));
     QCOMPARE(current_quiz<QuizApp>(), opened);
@@ -215,6 +245,50 @@ void TestDueReview::nothingDueSaysSoThenTheNormalQuiz() {
     struct stat st {};
     if (log == "FIFO") QVERIFY(::lstat(qPrintable(kResultsFile), &st) == 0 && S_ISFIFO(st.st_mode));
     else QCOMPARE(read_bytes(kResultsFile), log);
+}
+
+void TestDueReview::roundEndOffersTheWordsStillDue_data() {
+    QTest::addColumn<bool>("go_on");
+    QTest::newRow("the next round") << true;
+    QTest::newRow("back to the normal quiz") << false;
+}
+
+void TestDueReview::roundEndOffersTheWordsStillDue() {
+    QFETCH(bool, go_on);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    dialogs->yes = go_on;
+    // 25 words wrong three days ago: all due, more than a round holds.
+    const WordList words = make_words(30);
+    write_word_list(words);
+    std::vector<PastAnswer> past;
+    for (int i = 0; i < 25; ++i) past.push_back({words[static_cast<std::size_t>(i)], false, 3});
+    write_log(kResultsFile, past);
+    auto* first = qobject_cast<ReviewApp*>(open_due_review());
+    QVERIFY(first);
+    QCOMPARE(first->words().size(), REVIEW_LIMIT);
+    QCOMPARE(label_of(first, "sub_label")->text(), QStringLiteral("忘れかけた単語を、忘れる前にもう一度（20 語）"));
+    for (std::size_t i = 0; i < REVIEW_LIMIT; ++i) answer_and_go_on(*first, true);
+    flush_deletes();
+    QCOMPARE(only_dialog(*dialogs),
+             (RecordedDialog{QStringLiteral("question"), QStringLiteral("今日の復習"),
+                             QStringLiteral("今日の復習（20 語）が終わりました！\nまだ 5 語が今日の復習を待っています。続けますか？")}));
+    if (!go_on) {
+        QVERIFY(current_quiz<QuizApp>());
+        return;
+    }
+    auto* second = current_quiz<ReviewApp>();
+    QVERIFY(second);
+    QCOMPARE(second->kind(), ReviewKind::Today);
+    QCOMPARE(label_of(second, "sub_label")->text(), QStringLiteral("忘れかけた単語を、忘れる前にもう一度（5 語）"));
+    dialogs->shown.clear();
+    for (int i = 0; i < 5; ++i) answer_and_go_on(*second, true);
+    flush_deletes();
+    // Nothing left today: said, and the normal quiz.
+    QCOMPARE(only_dialog(*dialogs).title, QStringLiteral("今日の復習"));
+    QVERIFY(only_dialog(*dialogs).text.startsWith(QStringLiteral("今日の復習（5 語）が終わりました！\n次の復習は ")));
+    QVERIFY(current_quiz<QuizApp>());
+    QCOMPARE(marks_of(read_log(kResultsFile), 25).size(), 25);
 }
 
 void TestDueReview::leavingEarlyReturnsToTheNormalQuiz() {
@@ -254,7 +328,7 @@ void TestDueReview::ownListUsesItsOwnLog() {
     write_log(own_log, {{record_of("sun"), true, 4}, {record_of("dog"), true, 1}});
     auto* review = qobject_cast<ReviewApp*>(open_due_review());
     QVERIFY(review);
-    QCOMPARE(review->root()->windowTitle(), QStringLiteral("Kelvarin（復習モード） — mine"));
+    QCOMPARE(review->root()->windowTitle(), QStringLiteral("Kelvarin（今日の復習） — mine"));
     QCOMPARE(review->words().size(), std::size_t{1});
     QCOMPARE(field_text(*review->word_data(), "word"), QStringLiteral("sun"));
     answer_and_go_on(*review, true);
@@ -321,7 +395,7 @@ void TestDueReview::secondStartAsksTheRunningProgram() {
         if (on_show == "review") {
             QCOMPARE(review, mistakes_review);
         } else {
-            QCOMPARE(review->root()->windowTitle(), REVIEW_TITLE);
+            QCOMPARE(review->root()->windowTitle(), TODAYS_REVIEW_TITLE);
             QCOMPARE(question_of(review), QStringLiteral("Q1: w3（登録番号#4）"));
             QCOMPARE(review->dark_mode(), on_show == "dark normal");
         }
@@ -329,8 +403,9 @@ void TestDueReview::secondStartAsksTheRunningProgram() {
         QCOMPARE(current_quiz<QuizApp>(), quiz);
         QCOMPARE(question_of(quiz), QStringLiteral("Q2: w1（登録番号#2）"));
     }
-    if (told) QCOMPARE(only_dialog(*dialogs), kNothingDue);
-    else QVERIFY(!dialogs->shown.contains(kNothingDue));
+    // w1 and w0, right today, fall due in three days.
+    if (told) QCOMPARE(only_dialog(*dialogs), nothing_due(3, 2));
+    else QVERIFY(std::none_of(dialogs->shown.begin(), dialogs->shown.end(), tells_nothing_due));
     if (on_show == "list gone") QCOMPARE(only_dialog(*dialogs).kind, QStringLiteral("error"));
     // Nothing written by the switch itself: the one mark only.
     QCOMPARE(read_log(kResultsFile).items().size(), entries_before + 1);

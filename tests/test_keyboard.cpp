@@ -9,6 +9,7 @@
 #include "dialog_recorder.h"
 #include "log_files.h"
 #include "test_support.h"
+#include "ui/review_app.h"
 #include "ui/stats.h"
 
 #include <QAccessible>
@@ -129,6 +130,8 @@ private slots:
     void focusFollowsTheFlow();
     void spaceKeepsItsMeaningOnOtherButtons();
     void tooltipsShowTheKeys();
+    void dOpensTodaysReview_data();
+    void dOpensTodaysReview();
     void assistiveTechnologyReadsTheCard();
 
 private:
@@ -331,8 +334,51 @@ void TestKeyboard::tooltipsShowTheKeys() {
         QCOMPARE(button_of(app, "correct_btn")->toolTip(), QStringLiteral("キー: O / ←"));
         QCOMPARE(button_of(app, "incorrect_btn")->toolTip(), QStringLiteral("キー: X / →"));
         QCOMPARE(button_of(app, "play_audio_btn")->toolTip(), QStringLiteral("キー: S"));
+        // Today's review has a key but no button: the review button names it.
+        if (!review) QVERIFY(button_of(app, "review_btn")->toolTip().contains(QStringLiteral("今日の復習（忘れかけた単語）: キー D")));
         close_all_windows();
     }
+}
+
+void TestKeyboard::dOpensTodaysReview_data() {
+    QTest::addColumn<int>("press");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("a tap, words due") << int(Press::Tap) << true;
+    QTest::newRow("held, words due: one switch, nothing in the review") << int(Press::AutoRepeat) << true;
+    QTest::newRow("a tap, nothing due: told, the quiz stays") << int(Press::Tap) << false;
+}
+
+void TestKeyboard::dOpensTodaysReview() {
+    QFETCH(int, press);
+    QFETCH(bool, due);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(4);
+    write_word_list(words);
+    // w2 wrong three days ago is due today; w1 right today is not.
+    LogBuilder log;
+    if (due) log.answer(words[2], false, stamp_days_ago(3));
+    log.answer(words[1], true, stamp_days_ago(0));
+    log.write();
+    auto* quiz = open_quiz(load_words());
+    press_key(quiz->root(), Qt::Key_D, static_cast<Press>(press));
+    flush_deletes();
+    if (!due) {
+        QCOMPARE(current_quiz<QuizApp>(), quiz);
+        QCOMPARE(dialogs->shown.size(), 1);
+        QVERIFY(dialogs->shown.front().text.startsWith(QStringLiteral("今日復習する単語はありません。")));
+        return;
+    }
+    auto* review = current_quiz<ReviewApp>();
+    QVERIFY(review);
+    QCOMPARE(review->kind(), ReviewKind::Today);
+    QCOMPARE(label_of(review, "question_label")->text(), QStringLiteral("Q1: w2（登録番号#3）"));
+    // The held key did nothing more: the card is as it opened.
+    QCOMPARE(frame_state(*review), QStringLiteral("S---"));
+    QVERIFY(dialogs->shown.isEmpty());
+    // D in the review means nothing.
+    key(review->root(), Qt::Key_D);
+    QCOMPARE(current_quiz<ReviewApp>(), review);
 }
 
 void TestKeyboard::assistiveTechnologyReadsTheCard() {

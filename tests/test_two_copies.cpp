@@ -122,7 +122,7 @@ void TestTwoCopies::secondStartWithDueOpensTodaysReviewInTheFirst() {
     QString said;
     const int status = second_start(first, environment(), &said, {QStringLiteral("--due")});
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(said));
-    const QString review_title = QStringLiteral("Kelvarin（復習モード）");
+    const QString review_title = QStringLiteral("Kelvarin（今日の復習）");
     QVERIFY2(display_->wait_for_window(review_title), qPrintable(first.output() + display_->window_titles().join(", ")));
     QVERIFY(display_->wait_for_window(kQuizTitle, 20'000, false));
     QVERIFY(first.output().contains(QStringLiteral("今日の復習を開きました")));

@@ -25,6 +25,15 @@ public:
         show_error(title, text);
         return true;
     }
+    // A question that is no error: `yes` (the default) or `no`. Whether the
+    // learner chose `yes`. Without a way to ask, the text is shown and the
+    // answer is no.
+    virtual bool ask(const QString& title, const QString& text, const QString& yes, const QString& no) {
+        (void)yes;
+        (void)no;
+        show_info(title, text);
+        return false;
+    }
 };
 
 // The dialogs in use. Before any are installed, messages go to the process log.

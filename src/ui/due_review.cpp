@@ -1,5 +1,6 @@
 #include "ui/due_review.h"
 
+#include "core/memory/memory_summary.h"
 #include "core/rounds/todays_round.h"
 #include "core/store/data_manager.h"
 #include "ui/dialogs.h"
@@ -11,40 +12,62 @@
 #include "ui/store_messages.h"
 
 #include <QApplication>
+#include <QDate>
 
 namespace kelvarin {
 
 namespace {
 
-// Today's round over `words`: none when nothing is due, or when the log
-// cannot be read, which the learner is then told.
-struct DueRound {
-    std::optional<ReviewRound> round;
-    bool log_failed = false;
-};
-
-DueRound round_of(const WordList& words, LocalDay today) {
-    try {
-        // Waits for the scan that start-up began.
-        return {todays_round(memory_states(), words, today)};
-    } catch (const FileError& e) {
-        dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("結果ファイル")) +
-                                                         QStringLiteral("\n今日の復習を選べません。"));
-        return {std::nullopt, true};
-    }
+// "12月20日"
+QString month_day(LocalDay day) {
+    const QDate date = QDate(1970, 1, 1).addDays(day);
+    return QStringLiteral("%1月%2日").arg(date.month()).arg(date.day());
 }
 
 }  // namespace
 
+QString next_due_line(const MemorySummary& summary) {
+    if (!summary.next_due_day) return {};
+    return QStringLiteral("次の復習は %1（%2 語）です。").arg(month_day(*summary.next_due_day)).arg(summary.next_due_words);
+}
+
+DueOutlook todays_outlook(const WordList& words, LocalDay today) {
+    DueOutlook outlook;
+    try {
+        // Waits for the scan that start-up began.
+        const MemoryStates& memory = memory_states();
+        const MemorySummary summary = summarize_memory(memory, words, today);
+        outlook.due_today = summary.due_today;
+        outlook.next_due = next_due_line(summary);
+        outlook.round = todays_round(memory, words, today);
+    } catch (const FileError& e) {
+        dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("結果ファイル")) +
+                                                         QStringLiteral("\n今日の復習を選べません。"));
+        outlook.log_failed = true;
+    }
+    return outlook;
+}
+
+DueOutlook todays_outlook(LocalDay today) {
+    const std::optional<WordList> words = load_study_words();
+    if (!words) return {};
+    return todays_outlook(*words, today);
+}
+
+void tell_nothing_due(const DueOutlook& outlook) {
+    if (outlook.log_failed) return;  // told already
+    dialogs().show_info(NO_DUE_TITLE, outlook.next_due.isEmpty() ? NO_DUE_TEXT : NO_DUE_TEXT + "\n" + outlook.next_due);
+}
+
 BaseQuizApp* open_due_review(LocalDay today) {
     std::optional<WordList> words = load_study_words();
     if (!words || words->empty()) return nullptr;
-    DueRound due = round_of(*words, today);
+    DueOutlook due = todays_outlook(*words, today);
     if (!due.round) {
-        if (!due.log_failed) dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
+        tell_nothing_due(due);
         return new QuizApp(new QuizWindow, std::move(*words));
     }
-    return quiz_navigator().open_review(std::move(*due.round), false);
+    return quiz_navigator().open_review(std::move(*due.round), false, ReviewKind::Today);
 }
 
 bool switch_to_due_review(LocalDay today) {
@@ -57,14 +80,14 @@ bool switch_to_due_review(LocalDay today) {
     // read has been reported by the loading, and the quiz stays.
     const std::optional<WordList> words = load_study_words();
     if (!words || words->empty()) return false;
-    DueRound due = round_of(*words, today);
+    DueOutlook due = todays_outlook(*words, today);
     if (!due.round) {
-        if (!due.log_failed) dialogs().show_info(NO_DUE_TITLE, NO_DUE_TEXT);
+        tell_nothing_due(due);
         return false;
     }
     // As the review button does: the normal quiz gives way (its position
     // is saved at every mark).
-    quiz_navigator().switch_to_review(std::move(*due.round), quiz->dark_mode());
+    quiz_navigator().switch_to_review(std::move(*due.round), quiz->dark_mode(), ReviewKind::Today);
     return true;
 }
 

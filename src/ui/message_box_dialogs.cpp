@@ -34,4 +34,15 @@ bool MessageBoxDialogs::ask_after_error(const QString& title, const QString& tex
     return box.clickedButton() == on;
 }
 
+bool MessageBoxDialogs::ask(const QString& title, const QString& text, const QString& yes, const QString& no) {
+    QMessageBox box(QMessageBox::Question, title, text);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* decline = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(accept);
+    box.setEscapeButton(decline);
+    box.exec();
+    return box.clickedButton() == accept;
+}
+
 }  // namespace kelvarin

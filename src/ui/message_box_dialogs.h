@@ -12,6 +12,7 @@ public:
     void show_error(const QString& title, const QString& text) override;
     bool ask_after_error(const QString& title, const QString& text, const QString& go_on,
                          const QString& go_back) override;
+    bool ask(const QString& title, const QString& text, const QString& yes, const QString& no) override;
 };
 
 }  // namespace kelvarin

@@ -2,7 +2,9 @@
 
 #include "core/store/data_manager.h"
 #include "ui/dialogs.h"
+#include "ui/due_review.h"
 #include "ui/open_list.h"
+#include "ui/quiz_keys.h"
 #include "ui/quiz_navigator.h"
 #include "ui/review_app.h"
 #include "ui/stats.h"
@@ -27,6 +29,10 @@ QuizApp::QuizApp(QuizWindow* root, WordList words)
     connect(review_btn, &QPushButton::clicked, this, [this] { launch_review_mode(this->root(), dark_mode()); });
 
     finish_frame(static_cast<int>(words_.size()), {Side::Top, Margins::vertical(5)});
+    // Today's review has a key here, named in the review button's tooltip.
+    review_btn->setToolTip(QStringLiteral("最近間違えた単語を復習します\n今日の復習（忘れかけた単語）: キー D"));
+    if (auto* keys = root->findChild<QuizKeys*>(QString(), Qt::FindDirectChildrenOnly))
+        keys->set_todays_review([] { switch_to_due_review(); });
     next_question();
 }
 

@@ -18,6 +18,7 @@ bool is_study_key(int key) {
     case Qt::Key_X:
     case Qt::Key_Right:
     case Qt::Key_S:
+    case Qt::Key_D:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return true;
@@ -128,6 +129,10 @@ bool QuizKeys::act(int key, QWidget* focus) {
         return true;
     case Qt::Key_S:
         press(buttons_.play_audio);
+        return true;
+    case Qt::Key_D:
+        if (!todays_review_) return false;
+        todays_review_();  // may replace this window: nothing of it after this
         return true;
     default:
         return false;  // Tab and Shift+Tab move the focus as usual

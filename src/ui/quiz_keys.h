@@ -6,6 +6,8 @@
 //   O, ←           正解 (right)
 //   X, →           不正解 (wrong)
 //   S              speak the card
+//   D              today's review (the normal quiz only: a way in without a
+//                  button of its own)
 //   Tab, Shift+Tab move between the buttons
 //
 // Space and Enter keep their usual meaning on the window's other buttons
@@ -23,6 +25,8 @@
 
 #include <QObject>
 #include <QPushButton>
+
+#include <functional>
 
 namespace kelvarin {
 
@@ -44,6 +48,8 @@ public:
     // Acts on a fresh press of `key` delivered to `focus` in this window;
     // whether the key belongs to the quiz (and is then used up).
     bool act(int key, QWidget* focus);
+    // What D does in this window; nothing when not set.
+    void set_todays_review(std::function<void()> open) { todays_review_ = std::move(open); }
 
 private:
     void advance(QWidget* focus);  // Space / Enter
@@ -51,6 +57,7 @@ private:
 
     QWidget* window_;
     QuizButtons buttons_;
+    std::function<void()> todays_review_;
 };
 
 }  // namespace kelvarin

@@ -35,8 +35,8 @@ QuizApp* QuizNavigator::open_normal_quiz(bool dark) {
     return quiz;
 }
 
-ReviewApp* QuizNavigator::open_review(ReviewRound round, bool dark) {
-    auto* review = new ReviewApp(new QuizWindow, std::move(round));
+ReviewApp* QuizNavigator::open_review(ReviewRound round, bool dark, ReviewKind kind) {
+    auto* review = new ReviewApp(new QuizWindow, std::move(round), kind);
     if (dark) review->toggle_theme();
     return review;
 }
@@ -46,9 +46,9 @@ void QuizNavigator::close_on_show() {
     on_show_ = nullptr;
 }
 
-ReviewApp* QuizNavigator::switch_to_review(ReviewRound round, bool dark) {
+ReviewApp* QuizNavigator::switch_to_review(ReviewRound round, bool dark, ReviewKind kind) {
     close_on_show();
-    return open_review(std::move(round), dark);
+    return open_review(std::move(round), dark, kind);
 }
 
 void QuizNavigator::switch_to_normal_quiz(bool dark) {

@@ -11,6 +11,7 @@
 // caller says which theme the new window takes, that of the one it leaves.
 
 #include "core/lists/word_record.h"
+#include "ui/review_kind.h"
 
 #include <QPointer>
 
@@ -42,11 +43,11 @@ public:
     // loaded (the learner has been told) or is empty.
     QuizApp* open_normal_quiz(bool dark);
     // Opens the review window over `round` (not done), dark when `dark`.
-    ReviewApp* open_review(ReviewRound round, bool dark);
+    ReviewApp* open_review(ReviewRound round, bool dark, ReviewKind kind = ReviewKind::Mistakes);
 
     // Replaces the window on show (no farewell, no position saved: the
     // normal quiz saves at every mark) by the review over `round`.
-    ReviewApp* switch_to_review(ReviewRound round, bool dark);
+    ReviewApp* switch_to_review(ReviewRound round, bool dark, ReviewKind kind = ReviewKind::Mistakes);
     // Replaces the window on show by a fresh normal quiz, which reloads the
     // list and the position as a start does. While a stop signal ends the
     // program, no new window; when the list can no longer be loaded, none

@@ -7,6 +7,7 @@
 
 #include "core/rounds/review_round.h"
 #include "ui/base_quiz_app.h"
+#include "ui/review_kind.h"
 
 namespace kelvarin {
 
@@ -16,7 +17,8 @@ public:
     // `words` must not be empty; the window takes them over.
     ReviewApp(QuizWindow* root, WordList words);
     // The same over a round not yet started (today's review builds its own).
-    ReviewApp(QuizWindow* root, ReviewRound round);
+    ReviewApp(QuizWindow* root, ReviewRound round, ReviewKind kind = ReviewKind::Mistakes);
+    ReviewKind kind() const { return kind_; }
 
     void next_question() override;
     void record(bool correct) override;
@@ -27,10 +29,15 @@ public:
     long long correct_count() const { return round_.cleared(); }
 
 private:
+    // Today's review at its end: the next round, or the normal quiz.
+    void finish_todays_review();
+
     ReviewRound round_;
+    ReviewKind kind_;
 };
 
 inline const QString REVIEW_TITLE = QStringLiteral("Kelvarin（復習モード）");
+inline const QString TODAYS_REVIEW_TITLE = QStringLiteral("Kelvarin（今日の復習）");
 
 // From the normal quiz in `current_root`: picks up to 20 recent mistakes and,
 // if there are any, replaces the window by a review window (dark when
