@@ -55,7 +55,7 @@ protected:
         // the module's load is measured whole: the window by its name).
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* view = widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
-        if (!view || view->viewport() != widget || view->objectName() != QLatin1String("chart_window")) return false;
+        if (!view || view->viewport() != widget || view->objectName() != QLatin1String("daily_chart")) return false;
         asked_ = true;
         QMetaObject::invokeMethod(this, [this] { painted = Clock::now(); }, Qt::QueuedConnection);
         return false;

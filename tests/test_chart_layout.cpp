@@ -71,7 +71,7 @@ struct Chart {
 
 Chart parts_of(QWidget* window) {
     Chart c;
-    c.view = qobject_cast<QChartView*>(window);
+    c.view = window ? window->findChild<QChartView*>(QStringLiteral("daily_chart")) : nullptr;
     if (!c.view) return c;
     c.chart = c.view->chart();
     for (QAbstractAxis* a : c.chart->axes())
@@ -86,7 +86,7 @@ Chart parts_of(QWidget* window) {
 // Opens the chart of `days` and waits until it is on the screen, laid out.
 Chart open_chart(const std::vector<DayStats>& days) {
     Chart c = parts_of(open_chart_window(days));
-    if (c.view && QTest::qWaitForWindowExposed(c.view)) QCoreApplication::processEvents();
+    if (c.view && QTest::qWaitForWindowExposed(c.view->window())) QCoreApplication::processEvents();
     return c;
 }
 
@@ -523,9 +523,10 @@ void TestChartLayout::opensOnTheQuizWindowsScreen() {
 
     const Chart c = open_chart(study_days(30));
     QVERIFY(c.view);
-    QCOMPARE(c.view->screen(), target);
+    QWidget* chart_window = c.view->window();
+    QCOMPARE(chart_window->screen(), target);
     const QRect available = target->availableGeometry();
-    const QRect frame = c.view->frameGeometry();
+    const QRect frame = chart_window->frameGeometry();
     QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     // 10 x 5 inches at the screen's dots per inch, or as wide as the screen.
     const int dpi = qRound(target->logicalDotsPerInch());

@@ -121,10 +121,10 @@ void TestModules::modulesServeThePresses() {
     button_of(quiz, "stats_btn")->click();
     QVERIFY2(dialogs->shown.isEmpty(), qPrintable(dialogs->shown.value(0).text));
     QVERIFY(mapped("libkelvarin_chart") && mapped("libQt6Charts"));
-    // The chart's window: a graphics view of the module's making.
+    // The chart's window, with a graphics view of the module's making.
     QPointer<QGraphicsView> chart;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* view = qobject_cast<QGraphicsView*>(w); view && view->objectName() == "chart_window") chart = view;
+        if (w->objectName() == "chart_window") chart = w->findChild<QGraphicsView*>(QStringLiteral("daily_chart"));
     QVERIFY(chart && chart->isVisible());
     QVERIFY(!chart->scene()->items().isEmpty());
     close_chart_windows();

@@ -26,10 +26,12 @@ using namespace kelvarin::testing;
 
 namespace {
 
+// The daily chart of each chart window on the screen.
 QList<QChartView*> chart_windows_open() {
     QList<QChartView*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* v = qobject_cast<QChartView*>(w); v && v->isVisible()) out << v;
+        if (w->objectName() == QLatin1String("chart_window") && w->isVisible())
+            if (auto* v = w->findChild<QChartView*>(QStringLiteral("daily_chart"))) out << v;
     return out;
 }
 
@@ -383,9 +385,10 @@ void TestStats::tickLabelsShowTheirValues() {
     QFETCH(QList<long long>, rights);
     std::vector<DayStats> days = days_of(totals);
     for (int i = 0; i < rights.size(); ++i) days[static_cast<std::size_t>(i)].correct = rights[i];
-    auto* view = qobject_cast<QChartView*>(open_chart_window(days));
+    QWidget* window = open_chart_window(days);
+    auto* view = window ? window->findChild<QChartView*>(QStringLiteral("daily_chart")) : nullptr;
     QVERIFY(view);
-    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight}) {
         const auto* axis = axis_at<QValueAxis>(view->chart(), side);
         QVERIFY(axis);

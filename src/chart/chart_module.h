@@ -4,12 +4,14 @@
 // program this table; everything else in it is hidden.
 
 #include "core/history/daily_stats.h"
+#include "core/memory/memory_summary.h"
 
 #include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace kelvarin {
@@ -22,9 +24,24 @@ struct ChartPlace {
     double dots_per_inch = 96;  // that screen's logical dots per inch
 };
 
+// What the memory page shows, worked out by the program as the window opens,
+// and the way from it into today's review.
+struct MemoryPage {
+    MemorySummary summary;
+    StudyStreak streak;
+    LocalDay today = 0;
+    // Whether today's review can start now (words due, the normal quiz on
+    // show), and starting it.
+    std::function<bool()> can_start_review;
+    std::function<void()> start_review;
+};
+
 struct ChartModuleApi {
-    // A new chart window for these days, in `font_family`, placed by `place`.
-    QWidget* (*open_window)(const std::vector<DayStats>& days, const QString& font_family, const ChartPlace& place);
+    // A new chart window for these days, in `font_family`, placed by `place`,
+    // with the memory page beside the daily chart (none: the page says the
+    // log cannot tell).
+    QWidget* (*open_window)(const std::vector<DayStats>& days, const QString& font_family, const ChartPlace& place,
+                            const MemoryPage* page);
     // Closes every chart window still open.
     void (*close_windows)();
 };

@@ -3,6 +3,7 @@
 
 #include "chart/chart_layout.h"
 #include "chart/chart_module.h"
+#include "chart/memory_page.h"
 #include "colors/x11_colors.h"
 
 #include <QBarSeries>
@@ -15,7 +16,10 @@
 #include <QPainterPath>
 #include <QLineSeries>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QValueAxis>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +163,8 @@ private:
 
 }  // namespace
 
-QWidget* open_window(const std::vector<DayStats>& days, const QString& font_family, const ChartPlace& place) {
+QWidget* open_window(const std::vector<DayStats>& days, const QString& font_family, const ChartPlace& place,
+                     const MemoryPage* page) {
     family() = font_family;
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("日別の解答数と正解率"));
@@ -219,22 +224,40 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     fit_counts(count_axis, most);
     fit(rate_axis, low_rate, high_rate);
 
+    // The window: the daily chart and the memory page, one at a time, by
+    // their tabs; the daily chart first.
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("学習の記録 — Kelvarin"));
+    window->setObjectName(QStringLiteral("chart_window"));
+    auto* tabs = new QTabWidget(window);
+    tabs->setObjectName(QStringLiteral("chart_pages"));
+    tabs->setDocumentMode(true);
+    tabs->setFont(chart_font(10));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs);
     auto* view = new QChartView(chart);
-    view->setAttribute(Qt::WA_DeleteOnClose);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setWindowTitle(QStringLiteral("学習の記録 — Kelvarin"));
-    view->setObjectName(QStringLiteral("chart_window"));
-    // A 10 x 5 inch figure, beside the quiz window, on its screen.
+    view->setObjectName(QStringLiteral("daily_chart"));
+    view->setAccessibleName(QStringLiteral("日別の解答数と正解率"));
+    tabs->addTab(view, QStringLiteral("日別の記録"));
+    tabs->addTab(new MemoryPageWidget(page, font_family), QStringLiteral("記憶"));
+
+    // The chart a 10 x 5 inch figure, under the tabs, beside the quiz
+    // window, on its screen.
     const QSize figure(static_cast<int>(10 * place.dots_per_inch), static_cast<int>(5 * place.dots_per_inch));
-    const QRect geometry = place.available.isValid() ? chart_geometry(place.beside, figure, place.available, place.frame)
-                                                     : QRect(QPoint(), figure);
-    if (place.available.isValid()) view->setGeometry(geometry);
-    else view->resize(figure);
+    const int tab_height = tabs->tabBar()->sizeHint().height();
+    const QSize whole = figure + QSize(0, tab_height);
+    const QRect geometry = place.available.isValid() ? chart_geometry(place.beside, whole, place.available, place.frame)
+                                                     : QRect(QPoint(), whole);
+    if (place.available.isValid()) window->setGeometry(geometry);
+    else window->resize(whole);
 
     // Laid out once before the first paint, with the labels and circles
     // fitted to the plot's width; later changes of it (the window resized)
     // refit them.
-    chart->resize(geometry.size());
+    chart->resize(geometry.size() - QSize(0, tab_height));
     for (int pass = 0; pass < 4; ++pass) {
         chart->layout()->activate();
         if (!day_fit->fit(chart->plotArea())) break;
@@ -242,9 +265,9 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     QObject::connect(chart, &QChart::plotAreaChanged, chart,
                      [day_fit](const QRectF& plot) { day_fit->fit(plot); });
 
-    chart_windows().append(view);
-    view->show();
-    return view;
+    chart_windows().append(window);
+    window->show();
+    return window;
 }
 
 void close_windows() {

@@ -5,6 +5,8 @@
 #include "ui/dialogs.h"
 #include "core/process/modules.h"
 #include "core/store/data_manager.h"
+#include "ui/due_review.h"
+#include "ui/quiz_app.h"
 #include "ui/quiz_navigator.h"
 #include "ui/store_messages.h"
 
@@ -45,7 +47,26 @@ void choose_chart_font_family() {
 
 QString chart_font_family() { return font_family(); }
 
-QWidget* open_chart_window(const std::vector<DayStats>& days) {
+std::optional<MemoryPage> memory_page(const std::vector<DayStats>& days) {
+    // The list the normal quiz on show studies (the chart opens from it).
+    const QuizApp* quiz = quiz_navigator().normal_quiz_on_show();
+    if (!quiz) return std::nullopt;
+    MemoryPage page;
+    page.today = today_local_day();
+    try {
+        page.summary = summarize_memory(memory_states(), quiz->words(), page.today);
+    } catch (const FileError&) {
+        return std::nullopt;  // the page says the log cannot tell
+    }
+    page.streak = study_streak(days, page.today);
+    page.can_start_review = [due = page.summary.due_today] {
+        return due > 0 && quiz_navigator().normal_quiz_on_show() != nullptr && !QApplication::activeModalWidget();
+    };
+    page.start_review = [] { switch_to_due_review(); };
+    return page;
+}
+
+QWidget* open_chart_window(const std::vector<DayStats>& days, const MemoryPage* page) {
     const ChartModuleApi& chart = chart_api();
     // Beside the quiz window, when there is one, on its screen.
     ChartPlace place;
@@ -61,7 +82,7 @@ QWidget* open_chart_window(const std::vector<DayStats>& days) {
         place.available = screen->availableGeometry();
         place.dots_per_inch = screen->logicalDotsPerInch();
     }
-    return chart.open_window(days, chart_font_family(), place);
+    return chart.open_window(days, chart_font_family(), place, page);
 }
 
 void show_daily_stats() {
@@ -78,7 +99,8 @@ void show_daily_stats() {
         return;
     }
     try {
-        open_chart_window(days);
+        const std::optional<MemoryPage> page = memory_page(days);
+        open_chart_window(days, page ? &*page : nullptr);
     } catch (const ModuleError& e) {
         dialogs().show_error(QStringLiteral("エラー"), QString::fromStdString(e.what()) + QStringLiteral("\n統計を表示できません。"));
     }
