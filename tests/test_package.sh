@@ -53,7 +53,7 @@ dpkg-deb -f "$deb" Depends | grep -q 'libcsv3' || { echo "the package does not d
 appstreamcli validate --pedantic --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" > "$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log"; exit 1; }
 cat "$work/appstream.log"
-if grep -E '^[EWIP]: ' "$work/appstream.log" | grep -vxF "P: $app_id:3: cid-contains-uppercase-letter $app_id"; then
+if grep -E '^[EWIP]: ' "$work/appstream.log" | grep -vxE "P: ${app_id//./\\.}:[0-9]+: cid-contains-uppercase-letter ${app_id//./\\.}"; then
   echo "appstreamcli has more to say than the upper-case id"; exit 1
 fi
 
