@@ -22,8 +22,10 @@ run_packages=(
   # fonts: "Arial" -> Liberation Sans, Japanese glyphs, colour emoji
   fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji
 )
-# What making and checking the Debian package adds (CPack's shlibdeps needs `file`).
-package_packages=(dpkg-dev file desktop-file-utils appstream)
+# What making and checking the Debian package adds: dpkg-shlibdeps, and
+# Debian's checks of the package, its desktop entry, its AppStream data and
+# its manual pages.
+package_packages=(dpkg-dev desktop-file-utils appstream lintian man-db)
 # What the tests add: accessibility through the platform layer, the word
 # list's dictionary, a display server with XTest for real key events, the
 # benchmarks, the fuzz targets (libFuzzer comes with clang's runtime), the
@@ -38,7 +40,8 @@ cmake_options=(-DBUILD_TESTING=OFF -DKELVARIN_BENCH=OFF)
 case "$what" in
   run) ;;
   test) packages+=("${test_packages[@]}"); cmake_options=(-DBUILD_TESTING=ON -DKELVARIN_BENCH=ON -DKELVARIN_WERROR=ON) ;;
-  package) packages+=("${package_packages[@]}") ;;
+  # The package is built with warnings as errors, like the tests.
+  package) packages+=("${package_packages[@]}"); cmake_options+=(-DKELVARIN_WERROR=ON) ;;
   *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac
 

@@ -14,7 +14,7 @@ namespace kelvarin::testing {
 // A player the test drives: it "plays" until told to stop.
 class FakePlayer : public AudioPlayer {
 public:
-    std::string open() override { return open_error; }
+    std::string open() override { return {}; }
     void play(AudioClip clip) override {
         if (!load_error.empty()) throw AudioError(load_error);
         last_clip = std::move(clip);
@@ -29,7 +29,6 @@ public:
     int plays = 0;
     mutable int questions = 0;
     std::string load_error;
-    std::string open_error;  // no sound device
     AudioClip last_clip;
 };
 

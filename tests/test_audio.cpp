@@ -1,6 +1,7 @@
 // Speaking the card: the spoken text, the status line's blink and end checks
-// (with a player whose "still playing" the test controls), and one real run
-// of flite into SDL2_mixer on the dummy driver.
+// (with a player whose "still playing" the test controls), the real player
+// on SDL audio that cannot open, and one real run of flite into SDL2_mixer on
+// the dummy driver.
 
 #include "audio/audio_player.h"
 #include "audio/module/flite_engine.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 using namespace kelvarin;
@@ -29,6 +31,34 @@ QuizApp* quiz_with_answer_shown() {
     button_of(quiz, "show_answer_btn")->click();
     return quiz;
 }
+
+// Sets an environment variable for one test and puts the old value back after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// Stops SDL's audio when it goes.
+struct QuitSdlAudio {
+    QuitSdlAudio() = default;
+    ~QuitSdlAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+    QuitSdlAudio(const QuitSdlAudio&) = delete;
+    QuitSdlAudio& operator=(const QuitSdlAudio&) = delete;
+};
 
 // A quiz in a folder of its own whose word is being read aloud by the fake
 // engine and player.
@@ -58,7 +88,8 @@ private slots:
     void secondPressWhilePlaying_data();
     void secondPressWhilePlaying();
     void failedPressWhileIdleLeavesNothingRunning();
-    void noSoundDeviceIsToldBeforeAnySynthesis();
+    void noSoundOutputIsToldBeforeAnySynthesis_data();
+    void noSoundOutputIsToldBeforeAnySynthesis();
     void timersRunByThemselves();
     void closingTheWindowStopsItsTimers();
     void switchingLeavesTheNewStatusLineEmpty();
@@ -247,11 +278,34 @@ void TestAudio::failedPressWhileIdleLeavesNothingRunning() {
     QVERIFY(!speech_of(quiz)->blinking());
 }
 
-void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
+void TestAudio::noSoundOutputIsToldBeforeAnySynthesis_data() {
+    QTest::addColumn<QByteArray>("driver");      // SDL_AUDIODRIVER
+    QTest::addColumn<QString>("device_file");    // where the disk driver writes, below the test's folder
+    QTest::addColumn<QString>("sdl_mentions");   // what SDL's own message names
+    // SDL's audio does not start: no such driver, as on a machine without
+    // the driver SDL was asked for.
+    QTest::newRow("no driver") << QByteArray("kelvarin-no-such-driver") << QString() << "kelvarin-no-such-driver";
+    // SDL's audio starts but its device cannot be opened, as ALSA's on a
+    // machine without a sound card: the disk driver's file in a folder that
+    // does not exist.
+    QTest::newRow("device does not open") << QByteArray("disk") << "no-such-folder/audio.raw" << "no-such-folder/audio.raw";
+}
+
+void TestAudio::noSoundOutputIsToldBeforeAnySynthesis() {
+    QFETCH(QByteArray, driver);
+    QFETCH(QString, device_file);
+    QFETCH(QString, sdl_mentions);
     ScopedWorkDir dir;
     ScopedDialogs dialogs;
-    ScopedFakeAudio audio;
-    audio.player->open_error = "No available audio device";
+    // The real player on SDL, with an engine that says whether it was asked.
+    QVERIFY2(!SDL_WasInit(SDL_INIT_AUDIO), "SDL's audio is running already: the driver below would not be used");
+    const ScopedEnv audio_driver("SDL_AUDIODRIVER", driver);
+    const ScopedEnv disk_file("SDL_DISKAUDIOFILE", dir.file(device_file).toLocal8Bit());
+    // However the test ends, the next one's SDL starts afresh, on CTest's
+    // dummy driver (after the player has gone).
+    const QuitSdlAudio quit_sdl_audio;
+    ScopedService<SpeechEngine, FakeEngine> engine(install_speech_engine);
+    ScopedService<AudioPlayer, SdlMixerPlayer> player(install_audio_player);
     for (bool review : {false, true}) {
         QuizApp* quiz = quiz_with_mistakes(2, {1});
         BaseQuizApp* app = quiz_or_review(quiz, review);
@@ -259,11 +313,17 @@ void TestAudio::noSoundDeviceIsToldBeforeAnySynthesis() {
         button_of(app, "show_answer_btn")->click();
         dialogs->shown.clear();
         app->play_audio();
+        // What happened and what to check, in Japanese; then SDL's own words.
+        const QString sdl_error = QString::fromUtf8(SDL_GetError());
+        QVERIFY2(sdl_error.contains(sdl_mentions), qPrintable(sdl_error));
         QCOMPARE(only_dialog(*dialogs),
                  (RecordedDialog{QStringLiteral("error"), QStringLiteral("音声エラー"),
-                                 QStringLiteral("音声の再生に失敗しました。\nNo available audio device")}));
-        QVERIFY(audio.engine->texts.isEmpty());  // nothing was synthesised
-        QCOMPARE(audio.player->plays, 0);
+                                 QStringLiteral("音声を再生できません。サウンド出力が見つかりません。"
+                                                "スピーカーやヘッドホンがつながっているか、サウンドの設定を確かめてください。\n") +
+                                     sdl_error}));
+        QVERIFY(engine->texts.isEmpty());  // nothing was synthesised
+        QVERIFY(!player->is_playing());
+        QCOMPARE(label_of(app, "audio_status_label")->text(), QString());
         QVERIFY(!speech_of(app)->blinking());
         close_all_windows();
     }

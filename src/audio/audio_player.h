@@ -12,7 +12,9 @@ namespace kelvarin {
 class AudioPlayer {
 public:
     virtual ~AudioPlayer() = default;
-    // Opens the device unless it is open; the library's message on failure.
+    // Opens the device unless it is open; the library's message when there is
+    // no sound output to open. Throws AudioError when the player itself is
+    // missing (its module cannot be loaded).
     virtual std::string open() = 0;
     // Replaces any clip (which stops) and plays `clip` once. Throws AudioError.
     virtual void play(AudioClip clip) = 0;

@@ -41,13 +41,8 @@ private:
 
 class ModulePlayer : public AudioPlayer {
 public:
-    std::string open() override {
-        try {
-            return real().open();
-        } catch (const AudioError& e) {
-            return e.what();
-        }
-    }
+    // A module that cannot be loaded is no missing sound output: it throws.
+    std::string open() override { return real().open(); }
     void play(AudioClip clip) override { real().play(std::move(clip)); }
     bool is_playing() const override { return player_ && player_->is_playing(); }
     bool is_loaded() const { return player_ != nullptr; }

@@ -16,6 +16,8 @@ constexpr int kEndCheckMs = 500;
 const QString kGreen = QStringLiteral("green");
 const QString kGray = QStringLiteral("gray");
 
+const QString kErrorTitle = QStringLiteral("音声エラー");
+
 }  // namespace
 
 SpeechControl::SpeechControl(ColoredLabel& status_label, QObject* parent)
@@ -30,13 +32,19 @@ SpeechControl::SpeechControl(ColoredLabel& status_label, QObject* parent)
 void SpeechControl::play_audio(const WordRecord& record) {
     try {
         // Without a sound device there is nothing to wait for: the learner is
-        // told at once, not after the synthesis.
-        if (const std::string error = audio_player().open(); !error.empty()) throw AudioError(error);
+        // told at once, not after the synthesis, what is wrong and what to
+        // check; the library's own words follow for whoever looks into it.
+        if (const std::string error = audio_player().open(); !error.empty()) {
+            dialogs().show_error(kErrorTitle,
+                                 QStringLiteral("音声を再生できません。サウンド出力が見つかりません。"
+                                                "スピーカーやヘッドホンがつながっているか、サウンドの設定を確かめてください。\n") +
+                                     QString::fromUtf8(error));
+            return;
+        }
         AudioClip clip = speech_engine().synthesize(compose_spoken_text(record));
         audio_player().play(std::move(clip));
     } catch (const AudioError& e) {
-        dialogs().show_error(QStringLiteral("音声エラー"),
-                             QStringLiteral("音声の再生に失敗しました。\n") + QString::fromUtf8(e.what()));
+        dialogs().show_error(kErrorTitle, QStringLiteral("音声の再生に失敗しました。\n") + QString::fromUtf8(e.what()));
         return;
     }
     status_label_.setText(PLAYING_TEXT);
