@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -630,7 +631,9 @@ std::vector<CrashState> CrashStates::at(std::size_t cut) const {
 void materialise(const CrashState& state, const std::string& folder) {
     for (const std::string& f : state.folders) ::mkdir((folder + "/" + f).c_str(), 0777);
     for (const auto& [path, bytes] : state.files) write_whole(folder + "/" + path, bytes);
-    for (const auto& [path, first] : state.second_names) ::link((folder + "/" + first).c_str(), (folder + "/" + path).c_str());
+    for (const auto& [path, first] : state.second_names)
+        if (::link((folder + "/" + first).c_str(), (folder + "/" + path).c_str()) != 0)
+            throw std::runtime_error("cannot make the second name " + path + " of " + first);
     // A rollback record names its file by device and inode: the rebuilt file
     // has new ones.
     for (const auto& [path, bytes] : state.files) {
