@@ -9,7 +9,9 @@
 #include "core/store/log_entry.h"
 #include "quiz_test_support.h"
 #include "dialog_recorder.h"
+#include "log_files.h"
 #include "test_support.h"
+#include "ui/review_app.h"
 #include "ui/stats.h"
 
 #include <QBarSeries>
@@ -18,6 +20,9 @@
 #include <QChartView>
 #include <QLegend>
 #include <QLineSeries>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QValueAxis>
 #include <QTest>
 
@@ -123,6 +128,8 @@ private slots:
     void chartsCloseWithTheProgram();
     void tickLabelsShowTheirValues_data();
     void tickLabelsShowTheirValues();
+    void memoryPageShowsTheFigures_data();
+    void memoryPageShowsTheFigures();
 };
 
 void TestStats::rateRounding_data() {
@@ -361,6 +368,78 @@ void TestStats::chartsCloseWithTheProgram() {
     // Quitting the normal quiz closes it.
     button_of(current_quiz<QuizApp>(), "exit_btn")->click();
     QVERIFY(chart_windows_open().isEmpty());
+}
+
+void TestStats::memoryPageShowsTheFigures_data() {
+    QTest::addColumn<bool>("due");
+    QTest::newRow("a word due: the button opens today's review") << true;
+    QTest::newRow("nothing due: the button is off") << false;
+}
+
+void TestStats::memoryPageShowsTheFigures() {
+    QFETCH(bool, due);
+    ScopedWorkDir dir;
+    ScopedDialogs dialogs;
+    const WordList words = make_words(5);
+    write_word_list(words);
+    // w1 wrong three days ago (due today, if so); w0 right today.
+    LogBuilder log;
+    if (due) log.answer(words[1], false, stamp_days_ago(3));
+    log.answer(words[0], true, stamp_days_ago(0));
+    log.write();
+    QuizApp* quiz = open_quiz(load_words());
+    button_of(quiz, "stats_btn")->click();
+    QCOMPARE(chart_windows_open().size(), 1);
+    QWidget* window = chart_windows_open().front()->window();
+    auto* pages = window->findChild<QTabWidget*>(QStringLiteral("chart_pages"));
+    QVERIFY(pages);
+    // The daily chart first, the memory page beside it.
+    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->tabText(0), QStringLiteral("日別の記録"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("記憶"));
+    QCOMPARE(pages->currentIndex(), 0);
+    pages->setCurrentIndex(1);
+    auto* page = pages->widget(1);
+    const auto text_of = [&](const char* name) {
+        auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
+        // Read out as shown.
+        return label && label->accessibleName() == label->text() ? label->text() : QStringLiteral("(none)");
+    };
+    // w0 right today: recall 1; w1 wrong three days ago: (1 + 19/81 × 3 / 0.40255)^-0.5 = 0.55.
+    QCOMPARE(text_of("recalled_today"),
+             due ? QStringLiteral("今日思い出せる単語: 約 2 語（そのうち思い出せる見込みが 90 % 以上: 1 語）")
+                 : QStringLiteral("今日思い出せる単語: 約 1 語（そのうち思い出せる見込みが 90 % 以上: 1 語）"));
+    QCOMPARE(text_of("never_answered"), due ? QStringLiteral("まだ答えていない単語: 3 語（5 語中）")
+                                            : QStringLiteral("まだ答えていない単語: 4 語（5 語中）"));
+    QCOMPARE(text_of("vocabulary_estimate"),
+             QStringLiteral("答えた単語が 100 語になると推定します（いま %1 語）").arg(due ? 2 : 1));
+    QCOMPARE(text_of("due_today"), due ? QStringLiteral("1 語") : QStringLiteral("0 語"));
+    // Today, and (if due) three days ago: a run of one.
+    QCOMPARE(text_of("study_streak"), QStringLiteral("1 日連続（最長 1 日）"));
+    QCOMPARE(text_of("answers_today"), QStringLiteral("今日の解答: 1 問"));
+    QCOMPARE(text_of("state_never"), due ? QStringLiteral("未学習 3 語") : QStringLiteral("未学習 4 語"));
+    QCOMPARE(text_of("state_learning"), due ? QStringLiteral("学習中 2 語") : QStringLiteral("学習中 1 語"));
+    QCOMPARE(text_of("state_learnt"), QStringLiteral("定着（21 日以上） 0 語"));
+    // The bars say in words what they draw.
+    auto* ahead = page->findChild<QWidget*>(QStringLiteral("due_ahead_bars"));
+    QVERIFY(ahead);
+    const QDate in_three = QDate::currentDate().addDays(3);
+    QVERIFY2(ahead->accessibleName().contains(QStringLiteral("%1月%2日 1 語").arg(in_three.month()).arg(in_three.day())),
+             qPrintable(ahead->accessibleName()));
+    auto* start = page->findChild<QPushButton*>(QStringLiteral("start_todays_review_btn"));
+    QVERIFY(start);
+    QCOMPARE(start->isEnabled(), due);
+    if (!due) return;
+    start->click();
+    flush_deletes();
+    auto* review = current_quiz<ReviewApp>();
+    QVERIFY(review);
+    QCOMPARE(review->kind(), ReviewKind::Today);
+    // A review on show: the button is off, and pressing it changes nothing.
+    QVERIFY(!start->isEnabled());
+    start->click();
+    QCOMPARE(current_quiz<ReviewApp>(), review);
+    QVERIFY(dialogs->shown.isEmpty());
 }
 
 void TestStats::tickLabelsShowTheirValues_data() {
