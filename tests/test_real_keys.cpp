@@ -119,6 +119,7 @@ private slots:
     void normalQuiz();
     void reviewQuiz();
     void keyReleasedWithNoWindowActsInTheNext();
+    void todaysReviewByItsKeyAndBack();
 
 private:
     // Starts the program with `log` as its results log and waits for its window.
@@ -299,6 +300,37 @@ void TestRealKeys::keyReleasedWithNoWindowActsInTheNext() {
     display.tap("space");
     display.tap("o");
     EXPECT_ANSWERS(program, {"map", false}, {"map", true});
+}
+
+void TestRealKeys::todaysReviewByItsKeyAndBack() {
+    VirtualDisplay display;
+    QVERIFY2(display.ok(), "Xvfb did not start");
+    const std::vector<json::Value> words = four_words();
+    RealProgram program(words);
+    // map missed two weeks ago: due today.
+    QVERIFY2(start(program, display, {earlier_answer(words[3], false)}), qPrintable(program.output()));
+    // D held in the normal quiz: today's review opens, once.
+    HOLD(display, "d");
+    const QString todays = QStringLiteral("Kelvarin（今日の復習）");
+    QVERIFY2(display.wait_for_window(todays, kWindowMs), qPrintable(display.window_titles().join(", ")));
+    QVERIFY(display.wait_for_window(kQuizTitle, kWindowMs, false));
+    // map, revealed and marked right: nothing more is due today, and the
+    // notice says so; Enter closes it, and the normal quiz is back.
+    display.tap("space");
+    display.tap("o");
+    EXPECT_ANSWERS(program, {"map", false}, {"map", true});
+    display.tap("space");
+    QVERIFY2(display.wait_for_window(QStringLiteral("今日の復習"), kWindowMs), qPrintable(display.window_titles().join(", ")));
+    display.tap("Return");
+    QVERIFY2(display.wait_for_window(kQuizTitle, kWindowMs), qPrintable(display.window_titles().join(", ")));
+    QVERIFY(display.wait_for_window(todays, kWindowMs, false));
+    // The normal quiz as it was: cat, and D now says nothing is due.
+    display.tap("space");
+    display.tap("o");
+    EXPECT_ANSWERS(program, {"map", false}, {"map", true}, {"cat", true});
+    display.tap("space");
+    display.tap("d");
+    QVERIFY2(display.wait_for_window(QStringLiteral("お知らせ"), kWindowMs), qPrintable(display.window_titles().join(", ")));
 }
 
 int main(int argc, char** argv) {
