@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--chart-presses") return kelvarin::bench::chart_presses();
     if (argc == 2 && std::string(argv[1]) == "--chart-module-load") return kelvarin::bench::chart_module_load();
     if (argc == 2 && std::string(argv[1]) == "--chart-table") return kelvarin::bench::print_chart_table();
+    if (argc == 2 && std::string(argv[1]) == "--memory-table") return kelvarin::bench::print_memory_table();
     if (argc == 2 && std::string(argv[1]) == "--table") return kelvarin::bench::print_table(KELVARIN_PROBE);
     if (argc == 2 && std::string(argv[1]) == "--list-table") return kelvarin::bench::print_list_table();
     if (argc == 2 && std::string(argv[1]) == "--due-table") return kelvarin::bench::print_due_table(KELVARIN_PROBE);

@@ -30,6 +30,8 @@ int first_presses();
 int chart_presses();
 int chart_module_load();
 int print_chart_table();
+// The memory page's figures and first paint, against the chart window without it.
+int print_memory_table();
 
 // One scan of the log at `path`, printing the peak resident memory in kB
 // (run in a child to measure it).

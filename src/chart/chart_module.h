@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kelvarin {
@@ -24,15 +25,21 @@ struct ChartPlace {
     double dots_per_inch = 96;  // that screen's logical dots per inch
 };
 
-// What the memory page shows, worked out by the program as the window opens,
-// and the way from it into today's review.
-struct MemoryPage {
+// What the memory page shows, worked out when the page is first shown (so
+// the daily chart opens as fast as ever).
+struct MemoryFigures {
     MemorySummary summary;
     StudyStreak streak;
     LocalDay today = 0;
+};
+
+// The program's side of the memory page: its figures (none when the log
+// cannot tell), and the way from it into today's review.
+struct MemoryPage {
+    std::function<std::optional<MemoryFigures>()> figures;
     // Whether today's review can start now (words due, the normal quiz on
     // show), and starting it.
-    std::function<bool()> can_start_review;
+    std::function<bool(const MemoryFigures&)> can_start_review;
     std::function<void()> start_review;
 };
 

@@ -127,29 +127,38 @@ private:
 }  // namespace
 
 MemoryPageWidget::MemoryPageWidget(const MemoryPage* page, const QString& font_family, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), family_(font_family) {
     setObjectName(QStringLiteral("memory_page"));
+    if (page) page_ = *page;
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Qt::white);  // the chart's own background
     colours.setColor(QPalette::WindowText, Qt::black);
     setPalette(colours);
-    const QFont heading = page_font(font_family, 11, true), text = page_font(font_family, 11),
-                small = page_font(font_family, 9);
+}
+
+void MemoryPageWidget::build() {
+    built_ = true;
+    if (page_ && page_->figures) figures_ = page_->figures();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 16, 24, 16);
-    auto* title = figure(QStringLiteral("記憶"), QStringLiteral("memory_title"), page_font(font_family, 12), this);
+    auto* title = figure(QStringLiteral("記憶"), QStringLiteral("memory_title"), page_font(family_, 12), this);
     title->setAlignment(Qt::AlignHCenter);
     outer->addWidget(title);
-    if (!page) {
+    if (!figures_) {
         outer->addWidget(figure(QStringLiteral("結果ファイルを読めないため、記憶の様子を表示できません。"),
-                                QStringLiteral("memory_unavailable"), text, this));
+                                QStringLiteral("memory_unavailable"), page_font(family_, 11), this));
         outer->addStretch();
         return;
     }
-    can_start_ = page->can_start_review;
-    start_ = page->start_review;
-    const MemorySummary& s = page->summary;
+    build_figures(*figures_);
+    outer->addStretch();
+}
+
+void MemoryPageWidget::build_figures(const MemoryFigures& page_figures) {
+    const QFont heading = page_font(family_, 11, true), text = page_font(family_, 11), small = page_font(family_, 9);
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    const MemorySummary& s = page_figures.summary;
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(18);
     grid->setVerticalSpacing(10);
@@ -198,7 +207,7 @@ MemoryPageWidget::MemoryPageWidget(const MemoryPage* page, const QString& font_f
     start_button_->setFont(text);
     start_button_->setToolTip(QStringLiteral("通常モードを今日の復習に切り替えます（通常モードのキー: D）"));
     connect(start_button_, &QPushButton::clicked, this, [this] {
-        if (can_start_ && can_start_() && start_) start_();
+        if (page_ && figures_ && page_->can_start_review(*figures_) && page_->start_review) page_->start_review();
         refresh_button();
     });
     due_line->addWidget(start_button_);
@@ -211,12 +220,12 @@ MemoryPageWidget::MemoryPageWidget(const MemoryPage* page, const QString& font_f
     add_row(QStringLiteral("これからの復習"),
             column({figure(QStringLiteral("明日から 30 日間に %1 語").arg(count(static_cast<long long>(ahead))),
                            QStringLiteral("due_ahead"), text, this),
-                    new DueBars(s.due_ahead, page->today, small, this)}));
+                    new DueBars(s.due_ahead, page_figures.today, small, this)}));
 
     add_row(QStringLiteral("連続学習"),
-            column({figure(QStringLiteral("%1 日連続（最長 %2 日）").arg(page->streak.current).arg(page->streak.longest),
+            column({figure(QStringLiteral("%1 日連続（最長 %2 日）").arg(page_figures.streak.current).arg(page_figures.streak.longest),
                            QStringLiteral("study_streak"), text, this),
-                    figure(QStringLiteral("今日の解答: %1 問").arg(count(page->streak.answers_today)),
+                    figure(QStringLiteral("今日の解答: %1 問").arg(count(page_figures.streak.answers_today)),
                            QStringLiteral("answers_today"), text, this)}));
 
     auto* legend = new QWidget(this);
@@ -237,18 +246,19 @@ MemoryPageWidget::MemoryPageWidget(const MemoryPage* page, const QString& font_f
     legend_line->addStretch();
     add_row(QStringLiteral("単語の状態"),
             column({new StateBar(s.never_answered, s.learning, s.learnt_well, this), legend}));
-    outer->addStretch();
 }
 
 bool MemoryPageWidget::event(QEvent* event) {
-    // Back to the window, or onto the page: the program may have switched
-    // quiz windows meanwhile.
+    // The figures are worked out the first time the page is shown; back to
+    // the window, or onto the page, the button follows the program, which
+    // may have switched quiz windows meanwhile.
+    if (event->type() == QEvent::Show && !built_) build();
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) refresh_button();
     return QWidget::event(event);
 }
 
 void MemoryPageWidget::refresh_button() {
-    if (start_button_) start_button_->setEnabled(can_start_ && can_start_());
+    if (start_button_) start_button_->setEnabled(page_ && figures_ && page_->can_start_review(*figures_));
 }
 
 }  // namespace kelvarin::chart

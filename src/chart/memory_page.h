@@ -15,18 +15,23 @@ namespace kelvarin::chart {
 class MemoryPageWidget : public QWidget {
     Q_OBJECT
 public:
-    // `page` null: the log cannot tell, and the page says so.
+    // Built empty; the figures are asked for when the page is first shown.
+    // `page` null: the page says the log cannot tell.
     MemoryPageWidget(const MemoryPage* page, const QString& font_family, QWidget* parent = nullptr);
 
 protected:
     bool event(QEvent* event) override;
 
 private:
+    void build();
+    void build_figures(const MemoryFigures& figures);
     // The button follows the program: off once a review is on show.
     void refresh_button();
 
-    std::function<bool()> can_start_;
-    std::function<void()> start_;
+    std::optional<MemoryPage> page_;
+    QString family_;
+    bool built_ = false;
+    std::optional<MemoryFigures> figures_;
     QPushButton* start_button_ = nullptr;
 };
 

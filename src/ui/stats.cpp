@@ -47,20 +47,27 @@ void choose_chart_font_family() {
 
 QString chart_font_family() { return font_family(); }
 
+std::optional<MemoryFigures> memory_figures(const WordList& words, const std::vector<DayStats>& days) {
+    MemoryFigures figures;
+    figures.today = today_local_day();
+    try {
+        figures.summary = summarize_memory(memory_states(), words, figures.today);
+    } catch (const FileError&) {
+        return std::nullopt;  // the page says the log cannot tell
+    }
+    figures.streak = study_streak(days, figures.today);
+    return figures;
+}
+
 std::optional<MemoryPage> memory_page(const std::vector<DayStats>& days) {
     // The list the normal quiz on show studies (the chart opens from it).
     const QuizApp* quiz = quiz_navigator().normal_quiz_on_show();
     if (!quiz) return std::nullopt;
     MemoryPage page;
-    page.today = today_local_day();
-    try {
-        page.summary = summarize_memory(memory_states(), quiz->words(), page.today);
-    } catch (const FileError&) {
-        return std::nullopt;  // the page says the log cannot tell
-    }
-    page.streak = study_streak(days, page.today);
-    page.can_start_review = [due = page.summary.due_today] {
-        return due > 0 && quiz_navigator().normal_quiz_on_show() != nullptr && !QApplication::activeModalWidget();
+    page.figures = [words = quiz->words(), days] { return memory_figures(words, days); };
+    page.can_start_review = [](const MemoryFigures& figures) {
+        return figures.summary.due_today > 0 && quiz_navigator().normal_quiz_on_show() != nullptr &&
+               !QApplication::activeModalWidget();
     };
     page.start_review = [] { switch_to_due_review(); };
     return page;

@@ -22,10 +22,13 @@ QString chart_font_family();
 // nothing to show ("統計" when there is no log, "エラー" when it is unusable).
 void show_daily_stats();
 
-// The memory page's figures for the list the normal quiz on show studies, as
-// they stand now (the one scan and the appends; `days` gives the study days),
-// with the way into today's review. None without that quiz, or when the log
-// cannot tell.
+// The memory page's figures for `words`, as they stand now (the one scan and
+// the appends; `days` gives the study days). None when the log cannot tell.
+std::optional<MemoryFigures> memory_figures(const WordList& words, const std::vector<DayStats>& days);
+
+// The memory page for the list the normal quiz on show studies (its figures
+// worked out when the page is first shown), with the way into today's
+// review. None without that quiz.
 std::optional<MemoryPage> memory_page(const std::vector<DayStats>& days);
 
 // A chart window for these days (no dialog, no file), with the memory page

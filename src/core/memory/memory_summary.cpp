@@ -18,8 +18,11 @@ namespace {
 // explains the learner's first answers (times a weak normal prior), and the
 // interval comes from that whole mixture.
 constexpr double kPriorVariance = 4.0;
-constexpr int kGrid = 81;
-constexpr double kLowA = -8, kHighA = 8, kLowB = -4, kHighB = 2;
+constexpr int kGrid = 41;
+// The grid spans six standard deviations of the best fit's curvature each
+// way (wide when the answers say little, fine when they say much), within
+// a box no real learner leaves.
+constexpr double kLowA = -8, kHighA = 8, kLowB = -4, kHighB = 2, kSpan = 6;
 constexpr int kBins = 160;  // places grouped by z, so the grid costs little
 
 // log(place + 1), moved so the list's middle (in that scale) is 0.
@@ -54,6 +57,39 @@ Bins bin(const std::vector<std::pair<double, bool>>& points, double low, double 
 }
 
 double logistic(double x) { return 1.0 / (1.0 + std::exp(-x)); }
+
+// The best fit (the prior's peak times the likelihood) by Newton's method,
+// and the standard deviations its curvature gives.
+struct BestFit {
+    double a = 0, b = 0, sd_a = 1, sd_b = 1;
+};
+
+BestFit best_fit(const Bins& seen) {
+    BestFit fit;
+    double haa = 0, hab = 0, hbb = 0;
+    for (int iteration = 0; iteration < 60; ++iteration) {
+        double ga = -fit.a / kPriorVariance, gb = -fit.b / kPriorVariance;
+        haa = 1 / kPriorVariance, hab = 0, hbb = 1 / kPriorVariance;
+        for (std::size_t k = 0; k < seen.z.size(); ++k) {
+            const double p = logistic(fit.a + fit.b * seen.z[k]);
+            const double residual = seen.right[k] - seen.count[k] * p, w = seen.count[k] * p * (1 - p);
+            ga += residual;
+            gb += residual * seen.z[k];
+            haa += w;
+            hab += w * seen.z[k];
+            hbb += w * seen.z[k] * seen.z[k];
+        }
+        const double det = haa * hbb - hab * hab;
+        const double da = (hbb * ga - hab * gb) / det, db = (haa * gb - hab * ga) / det;
+        fit.a += da;
+        fit.b += db;
+        if (std::abs(da) + std::abs(db) < 1e-9) break;
+    }
+    const double det = haa * hbb - hab * hab;
+    fit.sd_a = std::sqrt(hbb / det);
+    fit.sd_b = std::sqrt(haa / det);
+    return fit;
+}
 double normal_cdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 }  // namespace
@@ -83,10 +119,13 @@ std::optional<VocabularyEstimate> estimate_vocabulary(const std::vector<std::siz
     std::vector<Component> grid;
     grid.reserve(kGrid * kGrid);
     double best = -1e300;
+    const BestFit fit = best_fit(seen);
+    const double low_a = std::max(kLowA, fit.a - kSpan * fit.sd_a), high_a = std::min(kHighA, fit.a + kSpan * fit.sd_a);
+    const double low_b = std::max(kLowB, fit.b - kSpan * fit.sd_b), high_b = std::min(kHighB, fit.b + kSpan * fit.sd_b);
     for (int i = 0; i < kGrid; ++i) {
-        const double a = kLowA + (kHighA - kLowA) * i / (kGrid - 1);
+        const double a = low_a + (high_a - low_a) * i / (kGrid - 1);
         for (int j = 0; j < kGrid; ++j) {
-            const double b = kLowB + (kHighB - kLowB) * j / (kGrid - 1);
+            const double b = low_b + (high_b - low_b) * j / (kGrid - 1);
             double log_weight = -(a * a + b * b) / (2 * kPriorVariance);
             for (std::size_t k = 0; k < seen.z.size(); ++k) {
                 const double x = a + b * seen.z[k];
