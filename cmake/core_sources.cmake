@@ -81,6 +81,8 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/modules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/modules.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/process_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/reminder_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/reminder_entry.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/process_log.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/replaceable.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/process/stop_signals.cpp

@@ -7,7 +7,7 @@
 # tools do: no file name or time in the header, so every build gives the
 # same bytes.
 include(GNUInstallDirs)
-install(TARGETS kelvarin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kelvarin kelvarin-reminder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS kelvarin_audio_module kelvarin_chart_module LIBRARY DESTINATION ${KELVARIN_MODULE_SUBDIR})
 
 # The three binaries as installed, below the prefix.

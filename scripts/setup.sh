@@ -32,6 +32,7 @@ package_packages=(dpkg-dev desktop-file-utils appstream lintian man-db)
 # package test, and useradd for the unprivileged user of the permission checks.
 test_packages=(
   qt6-base-private-dev wamerican xvfb libxtst-dev libbenchmark-dev clang libclang-rt-dev passwd
+  dbus-x11 dunst
   "${package_packages[@]}"
 )
 

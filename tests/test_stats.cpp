@@ -4,6 +4,7 @@
 #include "core/files/file_io.h"
 #include "core/history/daily_stats.h"
 #include "core/history/tally_reader.h"
+#include "core/process/reminder_entry.h"
 #include "core/process/process_log.h"
 #include "core/store/data_manager.h"
 #include "core/store/log_entry.h"
@@ -20,7 +21,9 @@
 #include <QChartView>
 #include <QLegend>
 #include <QLineSeries>
+#include <QCheckBox>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QValueAxis>
@@ -426,6 +429,24 @@ void TestStats::memoryPageShowsTheFigures() {
     const QDate in_three = QDate::currentDate().addDays(3);
     QVERIFY2(ahead->accessibleName().contains(QStringLiteral("%1月%2日 1 語").arg(in_three.month()).arg(in_three.day())),
              qPrintable(ahead->accessibleName()));
+    // The reminder at login: off, then on (its autostart entry written for
+    // this folder), then off again.
+    QTemporaryDir config;
+    const QByteArray old_config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    auto* remind = page->findChild<QCheckBox*>(QStringLiteral("reminder_check"));
+    QVERIFY(remind);
+    QCOMPARE(remind->text(), QStringLiteral("ログイン時に今日の復習を知らせる"));
+    const std::string here = QDir::currentPath().toStdString();
+    QVERIFY(!remind->isChecked());
+    remind->click();
+    QVERIFY(remind->isChecked());
+    QVERIFY(reminder_installed(here));
+    QVERIFY(QFileInfo(QString::fromStdString(reminder_entry_path(here))).path().startsWith(config.path()));
+    remind->click();
+    QVERIFY(!reminder_installed(here));
+    qputenv("XDG_CONFIG_HOME", old_config);
+    QVERIFY(dialogs->shown.isEmpty());
     auto* start = page->findChild<QPushButton*>(QStringLiteral("start_todays_review_btn"));
     QVERIFY(start);
     QCOMPARE(start->isEnabled(), due);

@@ -41,6 +41,10 @@ struct MemoryPage {
     // show), and starting it.
     std::function<bool(const MemoryFigures&)> can_start_review;
     std::function<void()> start_review;
+    // The reminder at login: whether it is on (none: not offered for this
+    // data), and turning it on or off; what it is afterwards.
+    std::function<std::optional<bool>()> reminder_on;
+    std::function<bool(bool)> set_reminder;
 };
 
 struct ChartModuleApi {

@@ -2,6 +2,7 @@
 
 #include "colors/x11_colors.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QEvent>
 #include <QGridLayout>
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -212,7 +214,24 @@ void MemoryPageWidget::build_figures(const MemoryFigures& page_figures) {
     });
     due_line->addWidget(start_button_);
     due_line->addStretch();
-    add_row(QStringLiteral("今日の復習"), due_box);
+    QWidget* due_part = due_box;
+    if (const std::optional<bool> on = page_->reminder_on ? page_->reminder_on() : std::nullopt) {
+        auto* remind = new QCheckBox(QStringLiteral("ログイン時に今日の復習を知らせる"), this);
+        remind->setObjectName(QStringLiteral("reminder_check"));
+        remind->setAccessibleName(remind->text());
+        remind->setToolTip(QStringLiteral("ログインしたとき、今日復習する単語があれば通知でお知らせします（窓は開きません）"));
+        remind->setFont(text);
+        remind->setChecked(*on);
+        connect(remind, &QCheckBox::toggled, this, [this, remind](bool wanted) {
+            const bool now = page_->set_reminder(wanted);
+            if (now != wanted) {
+                const QSignalBlocker quiet(remind);
+                remind->setChecked(now);
+            }
+        });
+        due_part = column({due_box, remind});
+    }
+    add_row(QStringLiteral("今日の復習"), due_part);
     refresh_button();
 
     std::size_t ahead = 0;

@@ -2,6 +2,8 @@
 
 #include "chart/chart_module.h"
 #include "core/files/file_io.h"
+#include "core/process/reminder_entry.h"
+#include "core/store/study_list.h"
 #include "ui/dialogs.h"
 #include "core/process/modules.h"
 #include "core/store/data_manager.h"
@@ -11,6 +13,7 @@
 #include "ui/store_messages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QScreen>
 
@@ -70,6 +73,23 @@ std::optional<MemoryPage> memory_page(const std::vector<DayStats>& days) {
                !QApplication::activeModalWidget();
     };
     page.start_review = [] { switch_to_due_review(); };
+    // The reminder runs in the folder that holds the bundled list's data.
+    page.reminder_on = []() -> std::optional<bool> {
+        if (!studying_bundled_list()) return std::nullopt;
+        return reminder_installed(QDir::currentPath().toStdString());
+    };
+    page.set_reminder = [](bool on) {
+        const std::string here = QDir::currentPath().toStdString();
+        try {
+            const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvarin-reminder"));
+            if (on) install_reminder(program.toStdString(), here);
+            else remove_reminder(here);
+        } catch (const FileError& e) {
+            dialogs().show_error(QStringLiteral("エラー"), describe_failure(e, QStringLiteral("自動起動の設定ファイル")) +
+                                                             QStringLiteral("\nお知らせの設定を変更できませんでした。"));
+        }
+        return reminder_installed(here);
+    };
     return page;
 }
 
