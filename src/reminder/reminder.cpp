@@ -16,6 +16,7 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -26,6 +27,14 @@ namespace kelvarin {
 
 inline const QString kService = QStringLiteral("org.freedesktop.Notifications");
 inline const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+// The program: beside this one, or in the bin/ folder above the modules'
+// folder (lib/kelvarin) where the package installs this one.
+QString kelvarin_program() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString beside = here.filePath(QStringLiteral("kelvarin"));
+    return QFileInfo::exists(beside) ? beside : here.filePath(QStringLiteral("../../bin/kelvarin"));
+}
 
 // Waits for the learner's answer to the one notification.
 class Reminder : public QObject {
@@ -38,7 +47,7 @@ public slots:
         if (id != id_ || action != QStringLiteral("default")) return;
         qint64 pid = 0;
         QProcess kelvarin;
-        kelvarin.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvarin")));
+        kelvarin.setProgram(kelvarin_program());
         kelvarin.setArguments({QStringLiteral("--due")});
         kelvarin.setWorkingDirectory(QDir::currentPath());
         // It outlives this program: nothing of ours (a pipe that closes with

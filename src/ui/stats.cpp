@@ -81,7 +81,7 @@ std::optional<MemoryPage> memory_page(const std::vector<DayStats>& days) {
     page.set_reminder = [](bool on) {
         const std::string here = QDir::currentPath().toStdString();
         try {
-            const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvarin-reminder"));
+            const QString program = QDir(module_dir()).absoluteFilePath(QStringLiteral("kelvarin-reminder"));
             if (on) install_reminder(program.toStdString(), here);
             else remove_reminder(here);
         } catch (const FileError& e) {
