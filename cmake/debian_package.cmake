@@ -8,13 +8,13 @@
 # same bytes.
 include(GNUInstallDirs)
 install(TARGETS kelvarin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS kelvarin-reminder RUNTIME DESTINATION ${KELVARIN_MODULE_SUBDIR})
+install(TARGETS kelvarin-reminder RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kelvarin)
 install(TARGETS kelvarin_audio_module kelvarin_chart_module LIBRARY DESTINATION ${KELVARIN_MODULE_SUBDIR})
 
 # The binaries as installed, below the prefix.
 set(kelvarin_binaries
   ${CMAKE_INSTALL_BINDIR}/kelvarin
-  ${KELVARIN_MODULE_SUBDIR}/kelvarin-reminder
+  ${CMAKE_INSTALL_LIBEXECDIR}/kelvarin/kelvarin-reminder
   ${KELVARIN_MODULE_SUBDIR}/${CMAKE_SHARED_MODULE_PREFIX}kelvarin_audio${CMAKE_SHARED_MODULE_SUFFIX}
   ${KELVARIN_MODULE_SUBDIR}/${CMAKE_SHARED_MODULE_PREFIX}kelvarin_chart${CMAKE_SHARED_MODULE_SUFFIX})
 # Stripping leaves the .comment section (each compiler's name and version),

@@ -28,8 +28,8 @@ namespace kelvarin {
 inline const QString kService = QStringLiteral("org.freedesktop.Notifications");
 inline const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
-// The program: beside this one, or in the bin/ folder above the modules'
-// folder (lib/kelvarin) where the package installs this one.
+// The program: beside this one, or in the bin/ folder two levels up (from
+// the modules' folder in the build, from libexec/kelvarin as installed).
 QString kelvarin_program() {
     const QDir here(QCoreApplication::applicationDirPath());
     const QString beside = here.filePath(QStringLiteral("kelvarin"));

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QScreen>
 
@@ -50,6 +51,14 @@ void choose_chart_font_family() {
 
 QString chart_font_family() { return font_family(); }
 
+// The reminder: beside the modules (the build), or where the package puts
+// it, in libexec/kelvarin beside the program's bin/.
+QString reminder_program() {
+    const QString beside_modules = QDir(module_dir()).absoluteFilePath(QStringLiteral("kelvarin-reminder"));
+    if (QFileInfo::exists(beside_modules)) return beside_modules;
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../libexec/kelvarin/kelvarin-reminder"));
+}
+
 std::optional<MemoryFigures> memory_figures(const WordList& words, const std::vector<DayStats>& days) {
     MemoryFigures figures;
     figures.today = today_local_day();
@@ -81,7 +90,7 @@ std::optional<MemoryPage> memory_page(const std::vector<DayStats>& days) {
     page.set_reminder = [](bool on) {
         const std::string here = QDir::currentPath().toStdString();
         try {
-            const QString program = QDir(module_dir()).absoluteFilePath(QStringLiteral("kelvarin-reminder"));
+            const QString program = reminder_program();
             if (on) install_reminder(program.toStdString(), here);
             else remove_reminder(here);
         } catch (const FileError& e) {
