@@ -15,7 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -77,7 +77,7 @@ int print_memory_table() {
             page_shown.push_back(time_ms([&] {
                 const std::optional<MemoryPage> page = memory_page(daily_stats());
                 QWidget* window = open_chart_window(daily_stats(), page ? &*page : nullptr);
-                window->findChild<QTabWidget*>(QStringLiteral("chart_pages"))->setCurrentIndex(1);
+                window->findChild<QTabBar*>(QStringLiteral("chart_pages"))->setCurrentIndex(1);
                 settle_window();
             }));
             close_chart_windows();

@@ -25,7 +25,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QValueAxis>
 #include <QTest>
 
@@ -394,15 +394,18 @@ void TestStats::memoryPageShowsTheFigures() {
     button_of(quiz, "stats_btn")->click();
     QCOMPARE(chart_windows_open().size(), 1);
     QWidget* window = chart_windows_open().front()->window();
-    auto* pages = window->findChild<QTabWidget*>(QStringLiteral("chart_pages"));
+    auto* pages = window->findChild<QTabBar*>(QStringLiteral("chart_pages"));
     QVERIFY(pages);
-    // The daily chart first, the memory page beside it.
+    // The daily chart first, the memory page beside it, built when chosen.
     QCOMPARE(pages->count(), 2);
     QCOMPARE(pages->tabText(0), QStringLiteral("日別の記録"));
     QCOMPARE(pages->tabText(1), QStringLiteral("記憶"));
     QCOMPARE(pages->currentIndex(), 0);
+    QVERIFY(!window->findChild<QWidget*>(QStringLiteral("memory_page")));
     pages->setCurrentIndex(1);
-    auto* page = pages->widget(1);
+    auto* page = window->findChild<QWidget*>(QStringLiteral("memory_page"));
+    QVERIFY(page && page->isVisible());
+    QVERIFY(!chart_windows_open().front()->isVisible());  // one page at a time
     const auto text_of = [&](const char* name) {
         auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
         // Read out as shown.

@@ -17,7 +17,7 @@
 #include <QLineSeries>
 #include <QPointer>
 #include <QTabBar>
-#include <QTabWidget>
+#include <QStackedLayout>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -230,24 +230,36 @@ QWidget* open_window(const std::vector<DayStats>& days, const QString& font_fami
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("学習の記録 — Kelvarin"));
     window->setObjectName(QStringLiteral("chart_window"));
-    auto* tabs = new QTabWidget(window);
-    tabs->setObjectName(QStringLiteral("chart_pages"));
-    tabs->setDocumentMode(true);
-    tabs->setFont(chart_font(10));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* tabs = new QTabBar(window);
+    tabs->setObjectName(QStringLiteral("chart_pages"));
+    tabs->setDocumentMode(true);
+    tabs->setExpanding(false);
+    tabs->setFont(chart_font(10));
     layout->addWidget(tabs);
+    auto* pages = new QStackedLayout;
+    layout->addLayout(pages);
     auto* view = new QChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
     view->setObjectName(QStringLiteral("daily_chart"));
     view->setAccessibleName(QStringLiteral("日別の解答数と正解率"));
-    tabs->addTab(view, QStringLiteral("日別の記録"));
-    tabs->addTab(new MemoryPageWidget(page, font_family), QStringLiteral("記憶"));
+    tabs->addTab(QStringLiteral("日別の記録"));
+    tabs->addTab(QStringLiteral("記憶"));
+    pages->addWidget(view);
+    // Built when first chosen: the daily chart opens as fast as before.
+    QObject::connect(tabs, &QTabBar::currentChanged, window, [pages, page_copy = page ? std::optional<MemoryPage>(*page) : std::nullopt,
+                                                           font_family](int index) mutable {
+        if (index == 1 && pages->count() == 1)
+            pages->addWidget(new MemoryPageWidget(page_copy ? &*page_copy : nullptr, font_family));
+        pages->setCurrentIndex(index);
+    });
 
     // The chart a 10 x 5 inch figure, under the tabs, beside the quiz
     // window, on its screen.
     const QSize figure(static_cast<int>(10 * place.dots_per_inch), static_cast<int>(5 * place.dots_per_inch));
-    const int tab_height = tabs->tabBar()->sizeHint().height();
+    const int tab_height = tabs->sizeHint().height();
     const QSize whole = figure + QSize(0, tab_height);
     const QRect geometry = place.available.isValid() ? chart_geometry(place.beside, whole, place.available, place.frame)
                                                      : QRect(QPoint(), whole);
