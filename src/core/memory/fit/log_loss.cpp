@@ -2,9 +2,10 @@
 
 #include "core/memory/fit/log_loss_walk.h"
 
+// Eigen's core before its AutoDiff module, which builds on it.
+#include <Eigen/Core>
 #include <unsupported/Eigen/AutoDiff>
 
-#include <Eigen/Core>
 #include <algorithm>
 #include <array>
 #include <cmath>
