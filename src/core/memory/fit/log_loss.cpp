@@ -54,9 +54,9 @@ double kept(double recall) { return std::clamp(recall, FIT_RECALL_FLOOR, 1.0 - F
 LogLoss log_loss(const FitHistory& history, const FsrsParameters& parameters, AnswerRange scored) {
     double sum = 0;
     std::size_t n = 0;
-    fit_walk::walk<double>(history, parameters, scored, [&](double recall, bool right) {
+    fit_walk::walk<double>(history, parameters, scored, [&](double recall, const FitHistory::Entry& a) {
         const double r = kept(recall);
-        sum -= std::log(right ? r : 1.0 - r);
+        sum -= std::log(a.right ? r : 1.0 - r);
         ++n;
     });
     return {n ? sum / static_cast<double>(n) : 0.0, n};
@@ -68,8 +68,9 @@ double log_loss_and_gradient(const FitHistory& history, FsrsVersion version, Ans
     Dual sum(0.0);
     sum.derivatives().setZero();
     std::size_t n = 0;
-    fit_walk::walk<Dual>(history, p, scored, [&](const Dual& recall, bool right) {
+    fit_walk::walk<Dual>(history, p, scored, [&](const Dual& recall, const FitHistory::Entry& a) {
         using std::log;
+        const bool right = a.right;
         // Kept in bounds on the value: a capped prediction has no slope.
         if (recall.value() < FIT_RECALL_FLOOR) sum -= right ? std::log(FIT_RECALL_FLOOR) : std::log1p(-FIT_RECALL_FLOOR);
         else if (recall.value() > 1.0 - FIT_RECALL_FLOOR) sum -= right ? std::log1p(-FIT_RECALL_FLOOR) : std::log(FIT_RECALL_FLOOR);
@@ -82,9 +83,17 @@ double log_loss_and_gradient(const FitHistory& history, FsrsVersion version, Ans
     return sum.value() * scale;
 }
 
+std::vector<ScoredAnswer> scored_answers(const FitHistory& history, const FsrsParameters& parameters, AnswerRange scored) {
+    std::vector<ScoredAnswer> out;
+    fit_walk::walk<double>(history, parameters, scored,
+                           [&](double recall, const FitHistory::Entry& a) { out.push_back({a.place, recall, a.right}); });
+    return out;
+}
+
 double binned_rmse(const FitHistory& history, const FsrsParameters& parameters, AnswerRange scored) {
     std::array<double, FIT_BINS> predicted{}, recalled{}, count{};
-    fit_walk::walk<double>(history, parameters, scored, [&](double recall, bool right) {
+    fit_walk::walk<double>(history, parameters, scored, [&](double recall, const FitHistory::Entry& a) {
+        const bool right = a.right;
         const auto bin = std::min(FIT_BINS - 1, static_cast<std::size_t>(std::max(recall, 0.0) * FIT_BINS));
         predicted[bin] += recall;
         recalled[bin] += right ? 1.0 : 0.0;

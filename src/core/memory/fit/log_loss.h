@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 namespace kelvarin {
 
@@ -38,6 +39,15 @@ LogLoss log_loss(const FitHistory& history, const FsrsParameters& parameters, An
 // scored.
 double log_loss_and_gradient(const FitHistory& history, FsrsVersion version, AnswerRange scored,
                              std::span<const double> x, std::span<double> gradient);
+
+// Each scored answer with its predicted recall, word by word (the same order
+// for any parameters).
+struct ScoredAnswer {
+    std::size_t place;  // in the log
+    double recall;
+    bool right;
+};
+std::vector<ScoredAnswer> scored_answers(const FitHistory& history, const FsrsParameters& parameters, AnswerRange scored = {});
 
 // The calibration error: the scored answers put in FIT_BINS bins of equal
 // width by predicted recall; in each, the mean predicted recall against the

@@ -1,6 +1,6 @@
 #pragma once
 // The walk behind log_loss.h, for any scalar: each word's answers folded
-// by FSRS's formulas, each scored answer handed to `score(recall, right)`.
+// by FSRS's formulas, each scored answer handed to `score(recall, entry)`.
 // Internal to the fit.
 
 #include "core/memory/fit/fit_history.h"
@@ -23,7 +23,7 @@ void walk(const FitHistory& history, const P& p, AnswerRange scored, Score&& sco
             const Grade grade = grade_of(a.right);
             if (a.elapsed > 0) {
                 const T recall = f::retrievability<T>(static_cast<double>(a.elapsed), state.stability, p);
-                if (a.place >= scored.begin) score(recall, a.right);
+                if (a.place >= scored.begin) score(recall, a);
                 state = f::next_answer<T>(state, a.elapsed, recall, grade, p);
             } else {
                 state = f::next_answer<T>(state, a.elapsed, T(1.0), grade, p);
