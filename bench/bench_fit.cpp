@@ -181,8 +181,10 @@ Score score(const FitHistory& history, const FsrsParameters& p, AnswerRange held
 // on the first `size` answers, and the held-out rule run on those answers
 // alone (its own split), all scored on the last 40 days.
 struct Cell {
-    Score defaults, fsrs5, fsrs6, rule;
+    Score defaults, fsrs5, fsrs6, rule, rule56;
     bool rule_adopted = false;
+    bool rule56_adopted = false;
+    bool rule56_six = false;  // FSRS-6 chosen
 };
 
 std::vector<std::array<Cell, kSizes.size()>> learners_of(std::size_t model) {
@@ -209,6 +211,11 @@ std::vector<std::array<Cell, kSizes.size()>> learners_of(std::size_t model) {
                     const HeldOutChoice choice = choose_parameters(FitHistory(older), five, five);
                     cell.rule = score(history, choice.parameters, held_out);
                     cell.rule_adopted = choice.adopted;
+                    const std::array<FsrsParameters, 2> starts = {five, FsrsParameters::fsrs6_defaults()};
+                    const HeldOutChoice both = choose_parameters(FitHistory(older), five, starts);
+                    cell.rule56 = score(history, both.parameters, held_out);
+                    cell.rule56_adopted = both.adopted;
+                    cell.rule56_six = both.adopted && both.parameters.version() == FsrsVersion::Fsrs6;
                 }
             }
         }));
@@ -223,15 +230,18 @@ void print_held_out() {
                 "Medians over the learners, log loss / RMSE over %zu bins. FSRS-5 and FSRS-6: fitted on the N answers "
                 "from their defaults. The rule: FSRS-5 fitted on the older 80 %% of the N answers and adopted only when "
                 "it beats the defaults on the newest 20 %% of them (otherwise the defaults); \"worse\": learners for whom "
-                "the rule's choice scores worse than the defaults on the last 40 days.\n\n",
+                "the rule's choice scores worse than the defaults on the last 40 days. The rule, 5 or 6: the same with "
+                "both versions fitted, the one better on the newest 20 %% weighed against the defaults (adopted: "
+                "how many, of them FSRS-6).\n\n",
                 kLearners, kDays, FIT_BINS);
-    std::printf("| learner model | N | defaults | FSRS-5 fitted | FSRS-6 fitted | the rule | rule adopted | rule worse |\n"
-                "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| learner model | N | defaults | FSRS-5 fitted | FSRS-6 fitted | the rule (FSRS-5) | adopted | worse "
+                "| the rule, 5 or 6 | adopted (FSRS-6) | worse |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (std::size_t model = 0; model < simulated_models(); ++model) {
         const auto cells = learners_of(model);
         for (std::size_t s = 0; s < kSizes.size(); ++s) {
-            std::vector<double> dl, dr, f5l, f5r, f6l, f6r, rl, rr;
-            int adopted = 0, worse = 0;
+            std::vector<double> dl, dr, f5l, f5r, f6l, f6r, rl, rr, bl, br;
+            int adopted = 0, worse = 0, adopted56 = 0, six = 0, worse56 = 0;
             for (const auto& learner : cells) {
                 const Cell& c = learner[s];
                 dl.push_back(c.defaults.loss);
@@ -244,13 +254,18 @@ void print_held_out() {
                 rr.push_back(c.rule.rmse);
                 adopted += c.rule_adopted;
                 worse += c.rule.loss > c.defaults.loss;
+                bl.push_back(c.rule56.loss);
+                br.push_back(c.rule56.rmse);
+                adopted56 += c.rule56_adopted;
+                six += c.rule56_six;
+                worse56 += c.rule56.loss > c.defaults.loss;
             }
             const auto pair = [](const std::vector<double>& l, const std::vector<double>& r) {
                 return fmt(median(l), 3) + " / " + fmt(median(r), 3);
             };
-            std::printf("| %s | %zu | %s | %s | %s | %s | %d of %d | %d |\n", simulated_model_name(model), kSizes[s],
-                        pair(dl, dr).c_str(), pair(f5l, f5r).c_str(), pair(f6l, f6r).c_str(), pair(rl, rr).c_str(), adopted,
-                        kLearners, worse);
+            std::printf("| %s | %zu | %s | %s | %s | %s | %d | %d | %s | %d (%d) | %d |\n", simulated_model_name(model),
+                        kSizes[s], pair(dl, dr).c_str(), pair(f5l, f5r).c_str(), pair(f6l, f6r).c_str(), pair(rl, rr).c_str(),
+                        adopted, worse, pair(bl, br).c_str(), adopted56, six, worse56);
         }
         std::fflush(stdout);
     }

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -127,6 +128,7 @@ private slots:
     void splitByTimeKeepsDaysWhole();
     void heldOutRule_data();
     void heldOutRule();
+    void heldOutRuleChoosesTheVersion();
 };
 
 void TestMemoryFit::boundsRefuseWhatIsOutside_data() {
@@ -498,6 +500,32 @@ void TestMemoryFit::heldOutRule() {
     }
     QCOMPARE(choice.parameters, adopted ? choice.fit.parameters : in_use);
     if (adopted) QVERIFY(choice.parameters != in_use);
+}
+
+// Both versions fitted: the one better on the newest answers is weighed
+// against the parameters in use. A learner whose forgetting curve has a far
+// heavier tail than FSRS-5's fixed one (w20 0.15 against 0.5) is FSRS-6's.
+void TestMemoryFit::heldOutRuleChoosesTheVersion() {
+    std::vector<double> w(fsrs6_learner().weights().begin(), fsrs6_learner().weights().end());
+    w[20] = 0.15;
+    const FsrsParameters truth = *FsrsParameters::make(FsrsVersion::Fsrs6, w);
+    const FitHistory history(simulate({truth, truth}, 8000, 9));
+    const FsrsParameters& in_use = FsrsParameters::fsrs5_defaults();
+    const std::array<FsrsParameters, 2> starts = {in_use, FsrsParameters::fsrs6_defaults()};
+    const HeldOutChoice both = choose_parameters(history, in_use, starts);
+    const HeldOutChoice five = choose_parameters(history, in_use, in_use);
+    const HeldOutChoice six = choose_parameters(history, in_use, FsrsParameters::fsrs6_defaults());
+    QVERIFY(both.fitted && five.fitted && six.fitted);
+    QVERIFY2(six.fitted_loss < five.fitted_loss, qPrintable(QString("%1 %2").arg(six.fitted_loss).arg(five.fitted_loss)));
+    // The better of the two fits, the very one fitted alone.
+    QCOMPARE(both.fitted_loss, std::min(five.fitted_loss, six.fitted_loss));
+    QCOMPARE(both.fit.parameters, six.fit.parameters);
+    QVERIFY(both.adopted);
+    QCOMPARE(both.parameters.version(), FsrsVersion::Fsrs6);
+    // Nothing to start from: the parameters in use.
+    const HeldOutChoice none = choose_parameters(history, in_use, std::span<const FsrsParameters>());
+    QVERIFY(!none.fitted && !none.adopted);
+    QCOMPARE(none.parameters, in_use);
 }
 
 QTEST_GUILESS_MAIN(TestMemoryFit)

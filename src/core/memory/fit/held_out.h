@@ -8,6 +8,7 @@
 #include "core/memory/fsrs_parameters.h"
 
 #include <cstddef>
+#include <span>
 
 namespace kelvarin {
 
@@ -41,5 +42,11 @@ struct HeldOutChoice {
 // scores it and `in_use` on the newest.
 HeldOutChoice choose_parameters(const FitHistory& history, const FsrsParameters& in_use, const FsrsParameters& start,
                                 const HeldOutOptions& options = {});
+// The same with a fit from each of `starts` (FSRS-5's and FSRS-6's
+// defaults, say: the version is chosen too); the fit that scores best on
+// the newest answers is the one weighed against `in_use` (`fit` and
+// `fitted_loss` are its own).
+HeldOutChoice choose_parameters(const FitHistory& history, const FsrsParameters& in_use,
+                                std::span<const FsrsParameters> starts, const HeldOutOptions& options = {});
 
 }  // namespace kelvarin
