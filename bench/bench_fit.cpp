@@ -56,6 +56,12 @@ double status_kib(const char* key) {
     return 0;
 }
 
+// Heap in use: small blocks and the large ones malloc maps on their own.
+std::size_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 // Resets the resident high-water mark to the present (Linux's clear_refs).
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -133,9 +139,9 @@ void print_optimisers() {
     for (std::size_t answers : {std::size_t{10'000}, std::size_t{100'000}}) {
         std::vector<FitAnswer> log = simulated_answers(1, static_cast<int>(answers / 100) + 10, 1);
         log.resize(std::min(log.size(), answers));
-        const std::size_t heap_before = mallinfo2().uordblks;
+        const std::size_t heap_before = heap_in_use();
         const FitHistory history(log);
-        table_bytes.push_back(mallinfo2().uordblks - heap_before);
+        table_bytes.push_back(heap_in_use() - heap_before);
         const int runs = answers > 10'000 ? 1 : 3;
         for (FsrsVersion version : {FsrsVersion::Fsrs5, FsrsVersion::Fsrs6}) {
             const FsrsParameters& start = FsrsParameters::defaults_of(version);

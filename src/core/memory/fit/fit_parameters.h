@@ -8,10 +8,12 @@
 // program runs it in a worker, never on the UI thread.
 //
 // The optimiser is L-BFGS-B from LBFGSpp (header-only, on Eigen), with the
-// gradient by Eigen's automatic differentiation. Against NLopt's L-BFGS on
-// the same objective (the bench's comparison) it reached the same log loss
-// in a comparable time, and being header-only it adds nothing to the
-// program's start: no shared library to load before the first paint.
+// gradient by Eigen's automatic differentiation. Chosen against NLopt's
+// L-BFGS on the same objective (bench/README.md, "The two optimisers"): the
+// losses reached agree within 0.001, NLopt needed fewer evaluations in three
+// cases of four (up to 2.7 times), but LBFGSpp is header-only, so the
+// program loads nothing more at its start and needs no module to keep the
+// optimiser off the first paint, where NLopt is a shared object.
 
 #include "core/memory/fit/fit_history.h"
 #include "core/memory/fit/log_loss.h"
