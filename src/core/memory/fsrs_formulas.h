@@ -3,7 +3,10 @@
 // (fsrs.h), and numbers that carry their derivatives for the fit
 // (fit/log_loss.h), so the model fitted is the very model that schedules.
 // `P` gives the weights as p[i], and p.version(), p.decay(), p.factor(),
-// p.min_stability() (FsrsParameters, or the fit's differentiable copy).
+// p.min_stability(), and three values of the weights alone that every
+// answer would otherwise compute again: p.exp_w8() = e^w8,
+// p.short_term_cap() = e^(w17 w18) and p.easy_difficulty() = D0(Easy)
+// before its bounds (FsrsParameters, or the fit's differentiable copy).
 // Every bound is taken on the value: a clamped result carries no
 // derivative, as in the published optimizer.
 
@@ -73,15 +76,14 @@ template <class T, class P>
 T next_difficulty(const T& difficulty, Grade grade, const P& p) {
     const T delta = -p[6] * (grade_value(grade) - 3.0);
     const T damped = difficulty + delta * (10.0 - difficulty) / 9.0;
-    const T target = raw_initial_difficulty<T>(Grade::Easy, p);
-    return clamp_difficulty<T>(p[7] * target + (1.0 - p[7]) * damped);
+    return clamp_difficulty<T>(p[7] * p.easy_difficulty() + (1.0 - p[7]) * damped);
 }
 
 template <class T, class P>
 T recall_stability(const T& difficulty, const T& stability, const T& recall, Grade grade, const P& p) {
     using std::exp;
     using std::log;
-    T growth = exp(p[8]) * (11.0 - difficulty) * exp(-p[9] * log(stability)) * (exp(p[10] * (1.0 - recall)) - 1.0);
+    T growth = p.exp_w8() * (11.0 - difficulty) * exp(-p[9] * log(stability)) * (exp(p[10] * (1.0 - recall)) - 1.0);
     // Times 1 for Good and Again: exact, so left out.
     if (grade == Grade::Hard) growth = growth * p[15];
     if (grade == Grade::Easy) growth = growth * p[16];
@@ -94,7 +96,7 @@ T forget_stability(const T& difficulty, const T& stability, const T& recall, con
     using std::log;
     const T after = p[11] * exp(-p[12] * log(difficulty)) * (exp(p[13] * log(stability + 1.0)) - 1.0) *
                     exp(p[14] * (1.0 - recall));
-    const T cap = stability / exp(p[17] * p[18]);
+    const T cap = stability / p.short_term_cap();
     return clamp_stability<T>(value_of(cap) < value_of(after) ? cap : after, p);
 }
 

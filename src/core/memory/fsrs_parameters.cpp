@@ -1,5 +1,7 @@
 #include "core/memory/fsrs_parameters.h"
 
+#include "core/memory/fsrs_formulas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,6 +63,9 @@ FsrsParameters::FsrsParameters(FsrsVersion version, std::span<const double> weig
         decay_ = -w_[20];
         factor_ = std::pow(0.9, 1.0 / decay_) - 1.0;
     }
+    exp_w8_ = std::exp(w_[8]);
+    short_term_cap_ = std::exp(w_[17] * w_[18]);
+    easy_difficulty_ = fsrs_formulas::raw_initial_difficulty<double>(Grade::Easy, *this);
 }
 
 std::optional<FsrsParameters> FsrsParameters::make(FsrsVersion version, std::span<const double> weights) {

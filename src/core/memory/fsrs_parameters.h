@@ -68,6 +68,11 @@ public:
     // The least stability a state keeps: 0.01 days for FSRS-5, 0.001 for
     // FSRS-6, as each version's authors keep it.
     double min_stability() const { return version_ == FsrsVersion::Fsrs5 ? 0.01 : 0.001; }
+    // Of the weights alone, kept so no answer computes them again:
+    // e^w8, e^(w17 w18) and D0(Easy) = w4 - e^(3 w5) + 1 before its bounds.
+    double exp_w8() const { return exp_w8_; }
+    double short_term_cap() const { return short_term_cap_; }
+    double easy_difficulty() const { return easy_difficulty_; }
 
     friend bool operator==(const FsrsParameters& a, const FsrsParameters& b) {
         return a.version_ == b.version_ && a.w_ == b.w_;
@@ -80,6 +85,9 @@ private:
     std::array<double, FSRS_MAX_WEIGHTS> w_{};  // past size(): zero
     double decay_ = -0.5;
     double factor_ = 19.0 / 81.0;
+    double exp_w8_ = 0;
+    double short_term_cap_ = 0;
+    double easy_difficulty_ = 0;
 };
 
 }  // namespace kelvarin

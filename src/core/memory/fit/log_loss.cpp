@@ -33,18 +33,28 @@ public:
             decay_ = Dual(-0.5);
             factor_ = Dual(FsrsParameters::fsrs5_defaults().factor());
         }
+        using std::exp;
+        exp_w8_ = exp(w_[8]);
+        short_term_cap_ = exp(w_[17] * w_[18]);
+        easy_difficulty_ = fsrs_formulas::raw_initial_difficulty<Dual>(Grade::Easy, *this);
     }
     const Dual& operator[](std::size_t i) const { return w_[i]; }
     FsrsVersion version() const { return version_; }
     const Dual& decay() const { return decay_; }
     const Dual& factor() const { return factor_; }
     double min_stability() const { return version_ == FsrsVersion::Fsrs5 ? 0.01 : 0.001; }
+    const Dual& exp_w8() const { return exp_w8_; }
+    const Dual& short_term_cap() const { return short_term_cap_; }
+    const Dual& easy_difficulty() const { return easy_difficulty_; }
 
 private:
     FsrsVersion version_;
     std::array<Dual, FSRS_MAX_WEIGHTS> w_;
     Dual decay_;
     Dual factor_;
+    Dual exp_w8_;
+    Dual short_term_cap_;
+    Dual easy_difficulty_;
 };
 
 double kept(double recall) { return std::clamp(recall, FIT_RECALL_FLOOR, 1.0 - FIT_RECALL_FLOOR); }
