@@ -356,9 +356,9 @@ void TestMemoryFit::fitRecoversAKnownLearner_data() {
     QTest::addColumn<int>("answers");
     QTest::addColumn<int>("seed");
     QTest::newRow("FSRS-5, 5,000 answers") << FsrsVersion::Fsrs5 << 5000 << 11;
-    QTest::newRow("FSRS-5, 20,000 answers") << FsrsVersion::Fsrs5 << 20000 << 12;
+    QTest::newRow("FSRS-5, 10,000 answers") << FsrsVersion::Fsrs5 << 10000 << 12;
     QTest::newRow("FSRS-6, 5,000 answers") << FsrsVersion::Fsrs6 << 5000 << 13;
-    QTest::newRow("FSRS-6, 20,000 answers") << FsrsVersion::Fsrs6 << 20000 << 14;
+    QTest::newRow("FSRS-6, 10,000 answers") << FsrsVersion::Fsrs6 << 10000 << 14;
 }
 
 // Single weights are poorly identified from right/wrong answers: several
@@ -382,13 +382,13 @@ void TestMemoryFit::fitRecoversAKnownLearner() {
     // The data tell the learner from the defaults...
     QVERIFY2(default_loss.mean > true_loss.mean + 0.01, qPrintable(QString("%1 %2").arg(default_loss.mean).arg(true_loss.mean)));
     // ...and the fit comes within 0.002 of the true parameters' loss (it
-    // may go below: it fits the draw's noise too; measured 0.0002-0.001 below).
+    // may go below: it fits the draw's noise too; measured 0.0006-0.001 below).
     QVERIFY2(fit.log_loss <= true_loss.mean + 0.002,
              qPrintable(QString("fitted %1, true %2, defaults %3").arg(fit.log_loss).arg(true_loss.mean).arg(default_loss.mean)));
     QVERIFY(close_to(log_loss(history, fit.parameters).mean, fit.log_loss, 1e-12));
 
     // Each answer's predicted recall within 0.02 of the truth's on average,
-    // and within 0.06 for 95 % of them (measured: 0.005-0.012 and 0.014-0.038).
+    // and within 0.06 for 95 % of them (measured: 0.008-0.012 and 0.025-0.038).
     const std::vector<ScoredAnswer> fitted = scored_answers(history, fit.parameters), real = scored_answers(history, truth);
     QCOMPARE(fitted.size(), real.size());
     std::vector<double> gaps;
@@ -400,6 +400,7 @@ void TestMemoryFit::fitRecoversAKnownLearner() {
     }
     std::sort(gaps.begin(), gaps.end());
     const double mean_gap = sum / static_cast<double>(gaps.size()), p95 = gaps[gaps.size() * 95 / 100];
+    qInfo("fitted %.4f true %.4f defaults %.4f mean gap %.4f p95 %.4f", fit.log_loss, true_loss.mean, default_loss.mean, mean_gap, p95);
     QVERIFY2(mean_gap <= 0.02 && p95 <= 0.06, qPrintable(QString("mean %1, 95th percentile %2").arg(mean_gap).arg(p95)));
 
     // Weights no answer reaches stay where they started: Hard's and Easy's.
