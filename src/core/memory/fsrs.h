@@ -1,7 +1,8 @@
 #pragma once
 // The memory model behind today's review: FSRS, version 5 with its nineteen
-// published default parameters unless other parameters are given (a value,
-// fsrs_parameters.h: FSRS-5's or FSRS-6's weights, fitted or published). A word's memory is two numbers, difficulty D
+// published default parameters unless others are given (a value,
+// fsrs_parameters.h: FSRS-5's or FSRS-6's weights, published or fitted).
+// A word's memory is two numbers, difficulty D
 // (1 to 10) and stability S (the days until recall falls to 90 %); its
 // retrievability R is the chance of recalling it t days after the last
 // answer. Each answer moves D and S by the formulas below; an answer on the
@@ -12,8 +13,6 @@
 
 #include "core/memory/fsrs_formulas.h"
 #include "core/memory/fsrs_parameters.h"
-
-#include <array>
 
 namespace kelvarin {
 
@@ -39,7 +38,8 @@ struct MemoryState {
     friend bool operator==(const MemoryState&, const MemoryState&) = default;
 };
 
-// R(t, S) = (1 + factor t / S)^decay: the predicted recall `elapsed_days` after the last answer.
+// R(t, S) = (1 + factor t / S)^decay: the predicted recall `elapsed_days`
+// after the last answer.
 double retrievability(double elapsed_days, double stability, const FsrsParameters& parameters = FsrsParameters::fsrs5_defaults());
 
 // I(r, S) = S / factor * (r^(1/decay) - 1): the days until recall falls to
