@@ -132,7 +132,7 @@ void print_optimisers() {
     std::printf("### The two optimisers\n\n"
                 "One learner of the exponential model, typical (seed 1), its first 10,000 or 100,000 answers; the fit from "
                 "the version's defaults, on every answer; the same objective and gradient (Eigen's AutoDiff) for both. "
-                "Medians of 3 runs (1 at 100,000); peak: resident memory at its highest during the fit, above the start's "
+                "Medians of 5 runs (3 at 100,000); peak: resident memory at its highest during the fit, above the start's "
                 "(the answers' own table, built before, is counted apart below).\n\n");
     std::printf("| answers | version | optimiser | wall ms | CPU ms | evaluations | log loss | peak KiB |\n"
                 "|---:|---|---|---:|---:|---:|---:|---:|\n");
@@ -142,7 +142,7 @@ void print_optimisers() {
         const std::size_t heap_before = heap_in_use();
         const FitHistory history(log);
         table_bytes.push_back(heap_in_use() - heap_before);
-        const int runs = answers > 10'000 ? 1 : 3;
+        const int runs = answers > 10'000 ? 3 : 5;
         for (FsrsVersion version : {FsrsVersion::Fsrs5, FsrsVersion::Fsrs6}) {
             const FsrsParameters& start = FsrsParameters::defaults_of(version);
             for (int which = 0; which < 2; ++which) {
