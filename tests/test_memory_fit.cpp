@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 using namespace kelvarin;
@@ -326,6 +327,11 @@ void TestMemoryFit::gradientMatchesDifferences() {
                  qPrintable(QString("w%1: %2 against %3").arg(i).arg(g[i], 0, 'g', 10).arg(diff, 0, 'g', 10)));
         moved += g[i] != 0;
     }
+    // Another count of weights is refused, not read past.
+    std::vector<double> short_x(x.begin(), x.end() - 1), short_g(short_x.size());
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, log_loss_and_gradient(history, version, {}, short_x, short_g));
+    std::vector<double> long_g(x.size() + 1);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, log_loss_and_gradient(history, version, {}, x, long_g));
     // Two grades: Hard's and Easy's weights (w1, w3, w15, w16) never enter the loss.
     for (std::size_t i : {1, 3, 15, 16}) QCOMPARE(g[i], 0.0);
     QVERIFY(moved >= static_cast<int>(x.size()) - 6);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 namespace kelvarin {
 namespace {
@@ -74,6 +75,8 @@ LogLoss log_loss(const FitHistory& history, const FsrsParameters& parameters, An
 
 double log_loss_and_gradient(const FitHistory& history, FsrsVersion version, AnswerRange scored,
                              std::span<const double> x, std::span<double> gradient) {
+    if (x.size() != fsrs_weight_count(version) || gradient.size() != x.size())
+        throw std::invalid_argument("log_loss_and_gradient: not the version's count of weights");
     const DualParameters p(version, x);
     Dual sum(0.0);
     sum.derivatives().setZero();

@@ -36,7 +36,7 @@ LogLoss log_loss(const FitHistory& history, const FsrsParameters& parameters, An
 // values, bounds not checked) and its gradient with respect to them, by
 // automatic differentiation (Eigen's AutoDiff module): the objective of the
 // fit, for any optimiser. `gradient` has x's size; all zero when nothing is
-// scored.
+// scored. Throws std::invalid_argument for another count of weights.
 double log_loss_and_gradient(const FitHistory& history, FsrsVersion version, AnswerRange scored,
                              std::span<const double> x, std::span<double> gradient);
 
