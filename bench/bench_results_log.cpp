@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--list-table") return kelvarin::bench::print_list_table();
     if (argc == 2 && std::string(argv[1]) == "--due-table") return kelvarin::bench::print_due_table(KELVARIN_PROBE);
     if (argc == 2 && std::string(argv[1]) == "--simulate") return kelvarin::bench::print_simulation();
+    if (argc == 2 && std::string(argv[1]) == "--fit-table") return kelvarin::bench::print_fit_table();
     if (argc == 2 && std::string(argv[1]) == "--startup-table")
         return kelvarin::bench::print_startup_table(KELVARIN_PROBE);
     benchmark::Initialize(&argc, argv);

@@ -8,6 +8,7 @@
 
 #include "core/history/recent_mistakes.h"
 #include "core/memory/due_words.h"
+#include "core/memory/fit/fit_history.h"
 #include "core/memory/memory_states.h"
 #include "core/store/data_manager.h"
 
@@ -143,6 +144,8 @@ public:
     }
 
     void record_calibration(Calibration* calibration) { calibration_ = calibration; }
+    // Every answer, as the results log would hold it (the word's place in the list).
+    void record_answers(std::vector<FitAnswer>* answers) { answers_ = answers; }
     std::size_t words_answered() const { return memory_.size(); }
 
     // One day: (b) today's review first, `todays_rounds` rounds of it; then,
@@ -236,6 +239,7 @@ private:
         }
         ++answers_today_;
         memory_.add(name, right, day);
+        if (answers_) answers_->push_back({static_cast<std::uint32_t>(i), day, right});
         if (!right) {
             // Only the newest REVIEW_LIMIT are ever drilled; a word that
             // falls out comes back only with a newer wrong answer.
@@ -271,6 +275,7 @@ private:
     int day_index_ = 0;                   // today, from day 0
     int answers_today_ = 0;               // so far in today's session (from 08:00, one every 15 s)
     Calibration* calibration_ = nullptr;
+    std::vector<FitAnswer>* answers_ = nullptr;
 };
 
 double mean(const std::vector<double>& v) {
@@ -410,6 +415,19 @@ void print_sensitivity(const Words& words) {
 }
 
 }  // namespace
+
+std::size_t simulated_models() { return kModels.size(); }
+const char* simulated_model_name(std::size_t model) { return kModels[model]->name; }
+
+std::vector<FitAnswer> simulated_answers(std::size_t model, int days, std::uint64_t seed) {
+    static const Words words;
+    const Plan plan;
+    std::vector<FitAnswer> answers;
+    Learner learner(*kModels[model], plan, words, seed);
+    learner.record_answers(&answers);
+    for (int day = 0; day < days; ++day) learner.study_day(day, plan.rounds);
+    return answers;
+}
 
 int print_simulation() {
     const Words words;

@@ -58,8 +58,20 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/timestamp.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/due_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/due_words.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/fit_history.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/fit_history.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/fit_parameters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/fit_parameters.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/held_out.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/held_out.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/log_loss.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/log_loss.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/log_loss_walk.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs_formulas.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs_parameters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fsrs_parameters.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_feed.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_feed.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/memory_reader.cpp

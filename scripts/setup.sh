@@ -2,7 +2,7 @@
 # Installs the Debian packages one of the commands needs (only those missing)
 # and configures + builds the project. Safe to run any number of times.
 # Usage: setup.sh run|test|package
-#   run      the program alone: compiler, Qt, simdjson, libcsv, SDL2, flite, fonts
+#   run      the program alone: compiler, Qt, simdjson, libcsv, Eigen, LBFGSpp, SDL2, flite, fonts
 #   test     the program, every test, the benchmarks and the fuzz targets
 #   package  the program and the tools that make and check the Debian package
 set -euo pipefail
@@ -17,6 +17,8 @@ run_packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
   # JSON parsing; CSV and TSV word lists
   libsimdjson-dev libcsv-dev
+  # the memory model's fit: derivatives and the bounded optimiser (header-only)
+  libeigen3-dev liblbfgspp-dev
   # audio output and speech
   libsdl2-dev libsdl2-mixer-dev flite1-dev
   # fonts: "Arial" -> Liberation Sans, Japanese glyphs, colour emoji
@@ -33,6 +35,8 @@ package_packages=(dpkg-dev desktop-file-utils appstream lintian man-db)
 test_packages=(
   qt6-base-private-dev wamerican xvfb libxtst-dev libbenchmark-dev clang libclang-rt-dev passwd
   dbus-x11 dunst
+  # the bench's second optimiser for the fit, against the one the program uses
+  libnlopt-dev
   "${package_packages[@]}"
 )
 

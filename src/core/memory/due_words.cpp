@@ -13,8 +13,10 @@ std::vector<DueWord> select_due(const MemoryStates& memory, const WordList& list
         const json::Value* word = list[i].is_object() ? list[i].find("word") : nullptr;
         if (!word || !word->is_string() || !seen.insert(word->text()).second) continue;
         const WordMemory* m = memory.find(word->text());
-        if (!m || today < m->due_day()) continue;
-        due.push_back({i, m->recall_on(today), m->due_day()});
+        if (!m) continue;
+        const LocalDay due_day = m->due_day(memory.parameters());
+        if (today < due_day) continue;
+        due.push_back({i, m->recall_on(today, memory.parameters()), due_day});
     }
     // The round is drilled least recalled first.
     const auto drilled_before = [](const DueWord& a, const DueWord& b) {

@@ -4,7 +4,7 @@ namespace kelvarin {
 
 void MemoryReader::start_over() {
     feed_.reset();
-    states_ = MemoryStates();
+    states_ = MemoryStates(parameters_);
     feed_.emplace(states_, batch_);
 }
 

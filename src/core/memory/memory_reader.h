@@ -21,8 +21,9 @@ namespace kelvarin {
 class MemoryReader final : public AnswerReader {
 public:
     // `batch`: answers handed to the worker at a time, about one read
-    // block's worth of a real log.
-    explicit MemoryReader(std::size_t batch = 8192) : batch_(batch) {}
+    // block's worth of a real log; the states are folded by `parameters`.
+    explicit MemoryReader(std::size_t batch = 8192, const FsrsParameters& parameters = FsrsParameters::fsrs5_defaults())
+        : batch_(batch), parameters_(parameters), states_(parameters) {}
 
     void start_over() override;
     void add(const Answer& answer) override;
@@ -38,6 +39,7 @@ private:
     static constexpr std::size_t kCacheLine = 64;
 
     std::size_t batch_;
+    FsrsParameters parameters_;
     alignas(kCacheLine) MemoryStates states_;
     alignas(kCacheLine) std::optional<MemoryFeed> feed_;  // while a run lasts
 };

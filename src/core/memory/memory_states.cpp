@@ -103,13 +103,13 @@ void MemoryStates::add(std::string_view word, bool right, LocalDay day) {
     const std::size_t slot = slot_of(word, hash);
     if (index_[slot] == 0) {
         entries_.push_back({hash, static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(word.size()),
-                            WordMemory{first_answer(grade), day, 1, right}});
+                            WordMemory{first_answer(grade, parameters_), day, 1, right}});
         words_.append(word);
         index_[slot] = static_cast<std::uint32_t>(entries_.size());
         return;
     }
     WordMemory& memory = entries_[index_[slot] - 1].memory;
-    memory.state = next_answer(memory.state, static_cast<long long>(day) - memory.last_day, grade);
+    memory.state = next_answer(memory.state, static_cast<long long>(day) - memory.last_day, grade, parameters_);
     // A stamp earlier than the last answer counts as that day: the last day
     // never goes back.
     if (day > memory.last_day) memory.last_day = day;

@@ -36,16 +36,26 @@ struct WordMemory {
     bool first_right = false;  // whether the word's first answer was right
 
     // The day from which the word is due: the interval for the desired
-    // retention after the last answer, in whole days, at least one.
-    LocalDay due_day() const { return last_day + scheduled_days(state.stability); }
+    // retention after the last answer, in whole days, at least one; by the
+    // forgetting curve of `parameters` (the states' own: MemoryStates::parameters()).
+    LocalDay due_day(const FsrsParameters& parameters = FsrsParameters::fsrs5_defaults()) const {
+        return last_day + scheduled_days(state.stability, DESIRED_RETENTION, parameters);
+    }
     // The predicted recall on `day`.
-    double recall_on(LocalDay day) const { return retrievability(static_cast<double>(day - last_day), state.stability); }
+    double recall_on(LocalDay day, const FsrsParameters& parameters = FsrsParameters::fsrs5_defaults()) const {
+        return retrievability(static_cast<double>(day - last_day), state.stability, parameters);
+    }
 
     friend bool operator==(const WordMemory&, const WordMemory&) = default;
 };
 
 class MemoryStates {
 public:
+    // The states under `parameters` (a copy is kept: every answer is folded by them).
+    explicit MemoryStates(const FsrsParameters& parameters = FsrsParameters::fsrs5_defaults()) : parameters_(parameters) {}
+
+    const FsrsParameters& parameters() const { return parameters_; }
+
     // One answer about `word` on `day`: right is Good, wrong is Again.
     void add(std::string_view word, bool right, LocalDay day);
 
@@ -76,6 +86,7 @@ private:
     std::size_t slot_of(std::string_view word, std::uint64_t hash) const;
     void grow();
 
+    FsrsParameters parameters_;
     std::string words_;
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> index_;

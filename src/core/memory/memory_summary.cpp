@@ -192,7 +192,7 @@ MemorySummary summarize_memory(const MemoryStates& memory, const WordList& list,
             continue;
         }
         ++s.answered;
-        const double recall = m->recall_on(today);
+        const double recall = m->recall_on(today, memory.parameters());
         recall_sum += recall;
         recall_spread += recall * (1 - recall);
         places.push_back(place);
@@ -200,7 +200,7 @@ MemorySummary summarize_memory(const MemoryStates& memory, const WordList& list,
         if (recall >= WELL_RECALLED) ++s.recalled_well;
         if (recall >= WELL_RECALLED && m->state.stability >= WELL_LEARNT_DAYS) ++s.learnt_well;
         else ++s.learning;
-        const LocalDay due = m->due_day();
+        const LocalDay due = m->due_day(memory.parameters());
         if (due <= today) {
             ++s.due_today;
         } else {
