@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 namespace kelvarin {
 
@@ -31,6 +32,15 @@ public:
     void given_up() override { feed_.reset(); }  // the worker stops, dropping what it holds
 
     const MemoryStates& states() const { return states_; }
+    const FsrsParameters& parameters() const { return parameters_; }
+
+    // The states folded again under other parameters (from the answers the
+    // refit holds), in place of these; later runs fold by them too. Only
+    // between runs.
+    void adopt(const FsrsParameters& parameters, MemoryStates states) {
+        parameters_ = parameters;
+        states_ = std::move(states);
+    }
 
 private:
     // While a run lasts the worker folds into states_ as this thread fills
