@@ -349,6 +349,10 @@ void TestMemoryParameters::adoptedParametersReachTheMemoryStates() {
         log.log().start_scan();
         QCOMPARE(log.memory_states().parameters(), defaults);
         log.start_refit();
+        // Saved while the refit works on its copy of the answers: folded on
+        // top of the refit's states when they are taken.
+        const std::string during = word_of(answers.front().word);
+        log.log().append(entry(during, true, today - 1));
         log.wait_for_refit();
         const std::optional<ParametersRecord> record = read_parameters_file(file);
         QVERIFY(record.has_value());
@@ -360,7 +364,9 @@ void TestMemoryParameters::adoptedParametersReachTheMemoryStates() {
         const MemoryStates& states = log.memory_states();
         QCOMPARE(states.parameters(), adopted);
         // Every word as folded by the fitted parameters, not by the defaults.
-        const MemoryStates expected = folded(answers, adopted), by_defaults = folded(answers, defaults);
+        MemoryStates expected = folded(answers, adopted), by_defaults = folded(answers, defaults);
+        expected.add(during, true, today - 1);
+        by_defaults.add(during, true, today - 1);
         QCOMPARE(states.size(), expected.size());
         int differ = 0;
         states.for_each([&](std::string_view word, const WordMemory& memory) {
@@ -375,9 +381,8 @@ void TestMemoryParameters::adoptedParametersReachTheMemoryStates() {
         // An answer saved after the refit is folded by the adopted parameters.
         const std::string word = word_of(answers.back().word);
         log.log().append(entry(word, false, today));
-        MemoryStates more = folded(answers, adopted);
-        more.add(word, false, today);
-        QCOMPARE(*log.memory_states().find(word), *more.find(word));
+        expected.add(word, false, today);
+        QCOMPARE(*log.memory_states().find(word), *expected.find(word));
     }
     // The next start folds by the file's parameters from its scan on, and
     // does not fit again.
