@@ -11,6 +11,7 @@
 #include "core/memory/memory_states.h"
 #include "core/store/data_paths.h"
 #include "core/store/log_readers.h"
+#include "core/store/results_log.h"
 #include "core/store/memory_refit.h"
 #include "core/store/parameters_file.h"
 #include "fsrs_learners.h"
@@ -136,6 +137,7 @@ private slots:
     void failedWriteIsOnlyAWarning();
     void fitRunsOffTheUiThread();
     void adoptedParametersReachTheMemoryStates();
+    void endingStopsTheFit();
 
 private:
     std::optional<QTemporaryDir> dir_;
@@ -394,6 +396,42 @@ void TestMemoryParameters::adoptedParametersReachTheMemoryStates() {
     log.wait_for_refit();
     QCOMPARE(observer.calls(), 0);
     QCOMPARE(log.memory_states().parameters(), adopted);
+}
+
+// The program ends while a worker fits: the fit stops at its next
+// evaluation, and nothing is written or handed over.
+void TestMemoryParameters::endingStopsTheFit() {
+    const std::vector<FitAnswer> answers = simulate({fsrs5_learner(), fsrs5_learner()}, 8000, 3);
+    const std::string log_path = path("quiz_results.json"), file = path(MEMORY_PARAMETERS_NAME);
+    write_log(log_path, answers);
+    AnswerHistoryReader history;
+    QVERIFY(!scan_results_log(log_path, {&history}).unusable);
+    QCOMPARE(history.answers().size(), answers.size());
+    std::atomic<bool> stopping{false};
+    // Held at the fit's start until the stop has been asked for.
+    MemoryRefit::set_fit_observer([&stopping] {
+        while (!stopping) std::this_thread::yield();
+    });
+    {
+        MemoryRefit refit(file);
+        refit.start(history, FsrsParameters::fsrs5_defaults());
+        QVERIFY(refit.busy());
+        refit.request_stop();
+        stopping = true;
+        refit.wait();
+        QVERIFY(!refit.take());
+    }
+    MemoryRefit::set_fit_observer({});
+    QVERIFY(!path_exists(file));
+    // Not stopped, the same refit writes the file and hands its outcome over.
+    MemoryRefit refit(file);
+    refit.start(history, FsrsParameters::fsrs5_defaults());
+    refit.wait();
+    const std::optional<RefitOutcome> outcome = refit.take();
+    QVERIFY(outcome.has_value());
+    QVERIFY(outcome->adopted);
+    QCOMPARE(outcome->folded, answers.size());
+    QCOMPARE(read_parameters_file(file), std::optional<ParametersRecord>(outcome->record));
 }
 
 QTEST_GUILESS_MAIN(TestMemoryParameters)

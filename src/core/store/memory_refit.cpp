@@ -33,7 +33,9 @@ void MemoryRefit::start(const AnswerHistoryReader& history, const FsrsParameters
         try {
             const std::array<FsrsParameters, 2> starts = {FsrsParameters::fsrs5_defaults(),
                                                           FsrsParameters::fsrs6_defaults()};
-            const HeldOutChoice choice = choose_parameters(FitHistory(answers), in_use, starts);
+            HeldOutOptions options;
+            options.fit.stop = &stop_;
+            const HeldOutChoice choice = choose_parameters(FitHistory(answers), in_use, starts, options);
             outcome.record = {choice.parameters, choice.adopted, entries,
                               choice.adopted ? choice.fitted_loss : choice.in_use_loss};
             outcome.adopted = choice.adopted;
@@ -43,6 +45,8 @@ void MemoryRefit::start(const AnswerHistoryReader& history, const FsrsParameters
                 outcome.folded = answers.size();
             }
             write_parameters_file(file_, outcome.record);
+        } catch (const FitStopped&) {
+            return;  // the program ends
         } catch (const std::exception& e) {
             // Out of memory, say: the parameters in use stay, and the next start tries again.
             outcome.adopted = false;

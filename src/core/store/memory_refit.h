@@ -10,6 +10,7 @@
 #include "core/memory/memory_states.h"
 #include "core/store/parameters_file.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,12 @@ struct RefitOutcome {
 class MemoryRefit {
 public:
     explicit MemoryRefit(std::string file) : file_(std::move(file)) {}
-    ~MemoryRefit() { wait(); }
+    // A fit still running is stopped (at its next evaluation of the loss),
+    // writing and handing over nothing: the program never waits for it to end.
+    ~MemoryRefit() {
+        request_stop();
+        wait();
+    }
     MemoryRefit(const MemoryRefit&) = delete;
     MemoryRefit& operator=(const MemoryRefit&) = delete;
 
@@ -46,6 +52,8 @@ public:
     std::optional<RefitOutcome> take();
     // Waits for a worker that runs.
     void wait();
+    // Asks a worker that runs to stop without an outcome.
+    void request_stop() { stop_ = true; }
 
     // A test seam: called in the worker just before the fit.
     static void set_fit_observer(std::function<void()> observer);
@@ -54,6 +62,7 @@ private:
     std::string file_;
     std::thread worker_;
     bool started_ = false;
+    std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::optional<RefitOutcome> outcome_;  // under mutex_
 };
