@@ -12,6 +12,7 @@
 #include "core/store/data_paths.h"
 #include "core/store/log_readers.h"
 #include "core/store/results_log.h"
+#include "core/store/study_list.h"
 #include "core/store/memory_refit.h"
 #include "core/store/parameters_file.h"
 #include "fsrs_learners.h"
@@ -138,6 +139,7 @@ private slots:
     void fitRunsOffTheUiThread();
     void adoptedParametersReachTheMemoryStates();
     void endingStopsTheFit();
+    void fileLivesBesideTheLog();
 
 private:
     std::optional<QTemporaryDir> dir_;
@@ -432,6 +434,18 @@ void TestMemoryParameters::endingStopsTheFit() {
     QVERIFY(outcome->adopted);
     QCOMPARE(outcome->folded, answers.size());
     QCOMPARE(read_parameters_file(file), std::optional<ParametersRecord>(outcome->record));
+}
+
+// In the data folder of the list studied, beside its results log.
+void TestMemoryParameters::fileLivesBesideTheLog() {
+    study_bundled_list();
+    QCOMPARE(memory_parameters_file(), std::string("Kelvarin/memory_parameters.json"));
+    study_list(QStringLiteral("/somewhere/My words.csv"), QStringLiteral("My words"), ListFormat::Csv);
+    QCOMPARE(memory_parameters_file(), data_folder() + "/memory_parameters.json");
+    QCOMPARE(results_file(), data_folder() + "/quiz_results.json");
+    QVERIFY(data_folder() != DATA_FOLDER);
+    study_bundled_list();
+    QCOMPARE(memory_parameters_file(), std::string("Kelvarin/memory_parameters.json"));
 }
 
 QTEST_GUILESS_MAIN(TestMemoryParameters)
