@@ -62,8 +62,6 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/history/timestamp.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/due_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/due_words.h
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/answer_history.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/answer_history.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/fit_history.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/fit_history.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/memory/fit/fit_parameters.cpp

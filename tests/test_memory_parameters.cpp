@@ -6,8 +6,8 @@
 #include "core/files/file_io.h"
 #include "core/json/json.h"
 #include "core/json/json_writer.h"
-#include "core/memory/answer_history.h"
 #include "core/memory/fsrs_parameters.h"
+#include "core/memory/memory_reader.h"
 #include "core/memory/memory_states.h"
 #include "core/store/data_paths.h"
 #include "core/store/log_readers.h"
@@ -406,9 +406,10 @@ void TestMemoryParameters::endingStopsTheFit() {
     const std::vector<FitAnswer> answers = simulate({fsrs5_learner(), fsrs5_learner()}, 8000, 3);
     const std::string log_path = path("quiz_results.json"), file = path(MEMORY_PARAMETERS_NAME);
     write_log(log_path, answers);
-    AnswerHistoryReader history;
-    QVERIFY(!scan_results_log(log_path, {&history}).unusable);
-    QCOMPARE(history.answers().size(), answers.size());
+    MemoryReader reader;
+    QVERIFY(!scan_results_log(log_path, {&reader}).unusable);
+    const MemoryStates& states = reader.states();
+    QCOMPARE(states.answers().size(), answers.size());
     std::atomic<bool> stopping{false};
     // Held at the fit's start until the stop has been asked for.
     MemoryRefit::set_fit_observer([&stopping] {
@@ -416,7 +417,7 @@ void TestMemoryParameters::endingStopsTheFit() {
     });
     {
         MemoryRefit refit(file);
-        refit.start(history, FsrsParameters::fsrs5_defaults());
+        refit.start(states, answers.size(), reader.generation());
         QVERIFY(refit.busy());
         refit.request_stop();
         stopping = true;
@@ -427,7 +428,7 @@ void TestMemoryParameters::endingStopsTheFit() {
     QVERIFY(!path_exists(file));
     // Not stopped, the same refit writes the file and hands its outcome over.
     MemoryRefit refit(file);
-    refit.start(history, FsrsParameters::fsrs5_defaults());
+    refit.start(states, answers.size(), reader.generation());
     refit.wait();
     const std::optional<RefitOutcome> outcome = refit.take();
     QVERIFY(outcome.has_value());

@@ -14,6 +14,7 @@
 #include "core/memory/memory_states.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -33,6 +34,9 @@ public:
 
     const MemoryStates& states() const { return states_; }
     const FsrsParameters& parameters() const { return parameters_; }
+    // Counts the runs started: states taken under another count came from
+    // another reading of the log.
+    std::uint64_t generation() const { return generation_; }
 
     // The states folded again under other parameters (from the answers the
     // refit holds), in place of these; later runs fold by them too. Only
@@ -50,6 +54,7 @@ private:
 
     std::size_t batch_;
     FsrsParameters parameters_;
+    std::uint64_t generation_ = 0;
     alignas(kCacheLine) MemoryStates states_;
     alignas(kCacheLine) std::optional<MemoryFeed> feed_;  // while a run lasts
 };

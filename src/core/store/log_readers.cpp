@@ -42,7 +42,7 @@ ProgramLog::ProgramLog(std::string path, std::size_t block, std::string paramete
       memory_(std::max<std::size_t>(1, block / 128),
               parameters_ ? parameters_->parameters : FsrsParameters::fsrs5_defaults()),
       refit_(parameters_file_),
-      readers_{&tally_, &mistakes_, &memory_, &history_},
+      readers_{&tally_, &mistakes_, &memory_},
       log_(std::move(path), readers_, block) {}
 
 const MemoryStates& ProgramLog::memory_states() {
@@ -53,8 +53,9 @@ const MemoryStates& ProgramLog::memory_states() {
 
 void ProgramLog::start_refit() {
     log_.catch_up();
-    if (parameters_file_.empty() || refit_.busy() || !refit_due(parameters_, history_.entries())) return;
-    refit_.start(history_, memory_.parameters());
+    const std::size_t entries = log_.state().entries;
+    if (parameters_file_.empty() || refit_.busy() || !refit_due(parameters_, entries)) return;
+    refit_.start(memory_.states(), entries, memory_.generation());
 }
 
 void ProgramLog::take_refit() {
@@ -62,14 +63,14 @@ void ProgramLog::take_refit() {
     if (!outcome) return;
     parameters_ = outcome->record;
     if (!outcome->adopted) return;
-    const std::vector<FitAnswer>& answers = history_.answers();
-    if (outcome->generation != history_.generation() || outcome->folded > answers.size()) {
+    const MemoryStates& now = memory_.states();
+    if (outcome->generation != memory_.generation() || outcome->folded > now.answers().size()) {
         // The log was read again since the refit's copy: all of it folded anew.
         outcome->states = MemoryStates(outcome->record.parameters);
         outcome->folded = 0;
     }
     // The answers appended since the copy.
-    fold_answers(outcome->states, std::span(answers).subspan(outcome->folded), history_.words());
+    outcome->states.add_from(now, std::span(now.answers()).subspan(outcome->folded));
     memory_.adopt(outcome->record.parameters, std::move(outcome->states));
 }
 

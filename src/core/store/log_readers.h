@@ -8,7 +8,6 @@
 #include "core/history/mistakes_reader.h"
 #include "core/history/tally_reader.h"
 #include "core/lists/word_record.h"
-#include "core/memory/answer_history.h"
 #include "core/memory/memory_reader.h"
 #include "core/store/memory_refit.h"
 #include "core/store/parameters_file.h"
@@ -33,8 +32,8 @@ WordList recent_mistakes(ResultsLog& log, const MistakesReader& mistakes, std::s
 const MemoryStates& memory_states(ResultsLog& log, const MemoryReader& memory);
 
 // A results log with the program's readers: the chart's tally, the review's
-// mistakes, today's memory states and the answers the memory model's refit
-// reads. A new reader of the answers is one more member here; the log
+// mistakes and today's memory states (with the answers the memory model's
+// refit reads). A new reader of the answers is one more member here; the log
 // itself knows only AnswerReader.
 //
 // The memory states are folded by the parameters of `parameters_file`
@@ -73,7 +72,6 @@ private:
     DailyTallyReader tally_;
     MistakesReader mistakes_;
     MemoryReader memory_;
-    AnswerHistoryReader history_;
     MemoryRefit refit_;  // stopped before the readers go
     AnswerReaders readers_;
     ResultsLog log_;  // declared last: it stops its scan before the readers go

@@ -21,11 +21,12 @@ std::function<void()>& fit_observer() {
 
 void MemoryRefit::set_fit_observer(std::function<void()> observer) { fit_observer() = std::move(observer); }
 
-void MemoryRefit::start(const AnswerHistoryReader& history, const FsrsParameters& in_use) {
+void MemoryRefit::start(const MemoryStates& states, std::size_t entries, std::uint64_t generation) {
     if (started_) return;
     started_ = true;
-    worker_ = std::thread([this, answers = history.answers(), words = history.words(), entries = history.entries(),
-                           generation = history.generation(), in_use] {
+    worker_ = std::thread([this, source = states, entries, generation] {
+        const FsrsParameters& in_use = source.parameters();
+        const std::vector<FitAnswer>& answers = source.answers();
         // Background work: the window and the marks come first.
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         if (fit_observer()) fit_observer()();
@@ -41,7 +42,7 @@ void MemoryRefit::start(const AnswerHistoryReader& history, const FsrsParameters
             outcome.adopted = choice.adopted;
             if (outcome.adopted) {
                 outcome.states = MemoryStates(choice.parameters);
-                fold_answers(outcome.states, answers, words);
+                outcome.states.add_from(source, answers);
                 outcome.folded = answers.size();
             }
             write_parameters_file(file_, outcome.record);

@@ -1,12 +1,11 @@
 #pragma once
 // The memory model's parameters chosen again in a worker thread, never on
 // the UI thread: the held-out rule (core/memory/fit/held_out.h) over both
-// model versions, on a copy of the log's answers; the derived file written
+// model versions, on a copy of the memory states' answers; the derived file written
 // either way (parameters_file.h); the memory states folded again under the
 // parameters chosen, from the same answers. The owner takes the outcome
 // when it next needs the states (take()); the handover is under a mutex.
 
-#include "core/memory/answer_history.h"
 #include "core/memory/memory_states.h"
 #include "core/store/parameters_file.h"
 
@@ -27,7 +26,7 @@ struct RefitOutcome {
     bool adopted = false;     // fitted parameters beat those in use
     MemoryStates states;      // under record.parameters, the first `folded` answers (when adopted)
     std::size_t folded = 0;
-    std::uint64_t generation = 0;  // of the answers (AnswerHistoryReader::generation())
+    std::uint64_t generation = 0;  // of the answers (MemoryReader::generation())
 };
 
 class MemoryRefit {
@@ -42,10 +41,11 @@ public:
     MemoryRefit(const MemoryRefit&) = delete;
     MemoryRefit& operator=(const MemoryRefit&) = delete;
 
-    // Starts a worker on a copy of `history`'s answers, weighing a fit
-    // against `in_use`. One at a time: ignored while one runs or its outcome
-    // has not been taken.
-    void start(const AnswerHistoryReader& history, const FsrsParameters& in_use);
+    // Starts a worker on a copy of `states` (their answers, of a log of
+    // `entries` entries, read in run `generation`), weighing a fit against
+    // the states' parameters. One at a time: ignored while one runs or its
+    // outcome has not been taken.
+    void start(const MemoryStates& states, std::size_t entries, std::uint64_t generation);
     // Whether a worker has been started and its outcome not taken yet.
     bool busy() const { return started_; }
     // The worker's outcome once it is done; nothing before (or when none ran).
