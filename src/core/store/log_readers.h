@@ -56,9 +56,10 @@ public:
     // Takes a refit's outcome first, when one is done.
     const MemoryStates& memory_states();
 
-    // Once the log is caught up (it is not waited for here): starts the
-    // refit in a worker when one is due. Throws FileError for a log that
-    // cannot be used.
+    // After the start's scan (a scan still running is waited for here, so
+    // the program asks only once it is done: start_memory_refit()): starts
+    // the refit in a worker when one is due. Throws FileError for a log
+    // that cannot be used.
     void start_refit();
     // Waits for a refit that runs (its outcome is taken at the next
     // memory_states()).

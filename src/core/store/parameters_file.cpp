@@ -68,7 +68,7 @@ std::optional<ParametersRecord> read_parameters_file(const std::string& path) no
         if (!path_exists(path)) return std::nullopt;
         const PaddedBytes bytes = read_file(path, 0, 1 << 20);
         if (std::optional<ParametersRecord> record = parse_parameters_file(bytes.view())) return record;
-        qWarning().noquote() << QString::fromStdString(path) << "が正しくないため、答えの記録から作り直します。";
+        qWarning().noquote() << QString::fromStdString(path) << "が正しくないため、使いません。";
     } catch (const FileError& e) {
         qWarning().noquote() << QString::fromStdString(e.path()) << "を読み込めないため、使いません:"
                              << QString::fromStdString(e.reason());
