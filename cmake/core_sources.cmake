@@ -40,6 +40,10 @@ set(KELVARIN_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_readers.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_entry.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/memory_refit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/memory_refit.h
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/parameters_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/parameters_file.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/log_stream.h
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/results_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/core/store/results_log.h

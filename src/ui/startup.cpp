@@ -25,8 +25,21 @@
 namespace kelvarin {
 namespace {
 
+// Once the start's scan of the results log is done, the memory model's
+// parameters chosen again in a worker when due (start_memory_refit()):
+// asked every so often from the event loop, never waiting for the scan.
+void refit_after_scan(QObject* owner) {
+    auto* poll = new QTimer(owner);
+    poll->setInterval(200);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        if (start_memory_refit()) poll->deleteLater();
+    });
+    poll->start();
+}
+
 // Once the first quiz window has painted, and the event loop is idle again,
-// loads what the learner may want next: the audio module.
+// loads what the learner may want next: the audio module; then the memory
+// model's refit.
 class AfterFirstPaint : public QObject {
 public:
     using QObject::QObject;
@@ -38,6 +51,7 @@ protected:
                 done_ = true;
                 QTimer::singleShot(0, this, [this] {
                     load_audio_module();
+                    refit_after_scan(qApp);
                     deleteLater();
                 });
             }

@@ -4,6 +4,7 @@ namespace kelvarin {
 
 void MemoryReader::start_over() {
     feed_.reset();
+    ++generation_;
     states_ = MemoryStates(parameters_);
     feed_.emplace(states_, batch_);
 }

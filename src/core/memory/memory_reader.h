@@ -14,7 +14,9 @@
 #include "core/memory/memory_states.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace kelvarin {
 
@@ -31,6 +33,18 @@ public:
     void given_up() override { feed_.reset(); }  // the worker stops, dropping what it holds
 
     const MemoryStates& states() const { return states_; }
+    const FsrsParameters& parameters() const { return parameters_; }
+    // Counts the runs started: states taken under another count came from
+    // another reading of the log.
+    std::uint64_t generation() const { return generation_; }
+
+    // The states folded again under other parameters (from the answers the
+    // refit holds), in place of these; later runs fold by them too. Only
+    // between runs.
+    void adopt(const FsrsParameters& parameters, MemoryStates states) {
+        parameters_ = parameters;
+        states_ = std::move(states);
+    }
 
 private:
     // While a run lasts the worker folds into states_ as this thread fills
@@ -40,6 +54,7 @@ private:
 
     std::size_t batch_;
     FsrsParameters parameters_;
+    std::uint64_t generation_ = 0;
     alignas(kCacheLine) MemoryStates states_;
     alignas(kCacheLine) std::optional<MemoryFeed> feed_;  // while a run lasts
 };

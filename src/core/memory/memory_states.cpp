@@ -106,14 +106,20 @@ void MemoryStates::add(std::string_view word, bool right, LocalDay day) {
                             WordMemory{first_answer(grade, parameters_), day, 1, right}});
         words_.append(word);
         index_[slot] = static_cast<std::uint32_t>(entries_.size());
+        answers_.push_back({static_cast<std::uint32_t>(entries_.size() - 1), day, right});
         return;
     }
+    answers_.push_back({index_[slot] - 1, day, right});
     WordMemory& memory = entries_[index_[slot] - 1].memory;
     memory.state = next_answer(memory.state, static_cast<long long>(day) - memory.last_day, grade, parameters_);
     // A stamp earlier than the last answer counts as that day: the last day
     // never goes back.
     if (day > memory.last_day) memory.last_day = day;
     ++memory.answers;
+}
+
+void MemoryStates::add_from(const MemoryStates& source, std::span<const FitAnswer> answers) {
+    for (const FitAnswer& a : answers) add(source.word_at(a.word), a.right, a.day);
 }
 
 const WordMemory* MemoryStates::find(std::string_view word) const {

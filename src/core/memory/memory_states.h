@@ -2,13 +2,16 @@
 // Every word's memory, as the results log tells it: the FSRS state after the
 // word's answers so far and the local day of its last answer. Fed one answer
 // at a time, oldest first, by the log's one scan and by each append; nothing
-// of it is written anywhere.
+// of it is written anywhere. The answers themselves are kept too (12 bytes
+// each), so the memory model can be fitted to them and the states folded
+// again under other parameters without a second pass over the log.
 
 #include "core/memory/fsrs.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,15 @@ LocalDay day_number(int year, int month, int day);
 
 // Today in local time.
 LocalDay today_local_day();
+
+// One answer of the log: which word (a number for each word), its local
+// day, right (Good) or wrong (Again). The memory model's fit reads these
+// (core/memory/fit/fit_history.h).
+struct FitAnswer {
+    std::uint32_t word = 0;
+    LocalDay day = 0;
+    bool right = false;
+};
 
 struct WordMemory {
     MemoryState state;
@@ -64,6 +76,16 @@ public:
     const WordMemory* find(std::string_view word) const;
     std::size_t size() const { return entries_.size(); }
 
+    // Every answer taken, oldest first; a word's number is its place in the
+    // order first answered (word_at()).
+    const std::vector<FitAnswer>& answers() const { return answers_; }
+    std::string_view word_at(std::uint32_t number) const {
+        const Entry& e = entries_[number];
+        return std::string_view(words_).substr(e.word_begin, e.word_size);
+    }
+    // Folds `answers` of `source` (its word numbers) into these states.
+    void add_from(const MemoryStates& source, std::span<const FitAnswer> answers);
+
     // Every word with its memory, in the order first answered.
     template <class F>
     void for_each(F&& f) const {
@@ -90,6 +112,7 @@ private:
     std::string words_;
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> index_;
+    std::vector<FitAnswer> answers_;
 };
 
 }  // namespace kelvarin

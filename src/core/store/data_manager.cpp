@@ -31,7 +31,8 @@ std::string progress_file_text(long long index) { return "{\"index\": " + std::t
 ProgramLog& studied_log() {
     // One owner for the run's list; a new one only when another list is chosen.
     static std::unique_ptr<ProgramLog> current;
-    if (!current || current->log().path() != results_file()) current = std::make_unique<ProgramLog>(results_file());
+    if (!current || current->log().path() != results_file())
+        current = std::make_unique<ProgramLog>(results_file(), LOG_READ_BLOCK, memory_parameters_file());
     return *current;
 }
 
@@ -57,6 +58,7 @@ void ensure_data_folder() {
         remove_stale_temp_files(results_file());
         remove_stale_temp_files(rollback_path(results_file()));
         remove_stale_temp_files(progress_file());
+        remove_stale_temp_files(memory_parameters_file());
     }
 }
 
@@ -151,5 +153,16 @@ ResultsLog& results_log() { return studied_log().log(); }
 std::vector<DayStats> daily_stats() { return studied_log().daily_stats(); }
 
 const MemoryStates& memory_states() { return studied_log().memory_states(); }
+
+bool start_memory_refit() {
+    ProgramLog& log = studied_log();
+    if (log.log().scanning()) return false;
+    try {
+        log.start_refit();
+    } catch (const FileError&) {
+        // A log that cannot be used has nothing to fit; the learner hears of it where it is read.
+    }
+    return true;
+}
 
 }  // namespace kelvarin

@@ -88,4 +88,11 @@ std::vector<DayStats> daily_stats();
 // (core/memory/due_words.h). Throws FileError for a log that cannot be used.
 const MemoryStates& memory_states();
 
+// Once the start's scan of results_log() is done: chooses the memory
+// model's parameters again in a worker thread when memory_parameters_file()
+// is missing, damaged or stale (ProgramLog::start_refit()); memory_states()
+// takes the outcome. False, with nothing done, while the scan still runs:
+// it never waits for it. Never throws.
+bool start_memory_refit();
+
 }  // namespace kelvarin

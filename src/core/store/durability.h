@@ -21,11 +21,15 @@
 //    and then the folder is synced. A crash leaves the old file or the new
 //    one, never a truncated one; a temporary file of a writer that died is
 //    removed at the start and before every save. The progress file, the
-//    rollback record and every whole rewrite of the results log go this way.
+//    rollback record and every whole rewrite of the results log go this way,
+//    and the memory model's parameters, a derived file whose failed write is
+//    a warning on the process log and never fails a save.
 //    Kept by: core/files/file_io.cpp AtomicFile::commit(),
 //    remove_stale_temp_files(); core/store/data_manager.cpp
-//    ensure_data_folder(); core/store/results_log.cpp rewrite_with().
+//    ensure_data_folder(); core/store/results_log.cpp rewrite_with();
+//    core/store/parameters_file.cpp write_parameters_file().
 //    Proved by: TestCrashSafety::killsLoseNothing;
+//    TestMemoryParameters::failedWriteIsOnlyAWarning;
 //    TestDataManager::onlyTemporaryFilesOfDeadWritersAreRemoved;
 //    TestDataManager::staleTemporaryFilesOfBothFilesGo;
 //    TestBadFiles::fullDiskFailsTheProgressCleanly.
@@ -136,6 +140,7 @@
 //    core/store/log_stream.cpp BlockReader; core/store/rollback_record.cpp
 //    restore_from_rollback(); core/store/results_log.cpp ResultsLog::settle().
 //    Proved by: TestDataSafety::oddListFilesAreRefusedAtOnce;
+//    TestMemoryParameters::unusableFilesAreIgnored ("FIFO");
 //    TestResultsLog::oddLogFilesAreRefusedAtOnce;
 //    TestStopSignals::oddDataFilesNeverHoldTheProgram;
 //    TestStopSignals::signalDuringTheScanEndsAtOnce;

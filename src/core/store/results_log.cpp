@@ -245,6 +245,10 @@ LogState ResultsLog::restore_and_scan(const AnswerReaders& readers, const std::a
     return scan_results_log(path_, readers, block_, stop);
 }
 
+bool ResultsLog::scanning() const {
+    return pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 void ResultsLog::settle() {
     if (!pending_.valid()) return;
     if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {

@@ -79,6 +79,8 @@ public:
     // Starts the scan in a worker thread; whatever needs the log first
     // waits for it.
     void start_scan();
+    // Whether that scan still runs (nothing waits for it here).
+    bool scanning() const;
 
     // Appends `entry` and hands it to the readers. Throws FileError; the
     // file then holds what it held. Throws NotDurableError when the file

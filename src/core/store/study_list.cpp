@@ -26,6 +26,7 @@ struct StudyState {
     std::string data_folder = DATA_FOLDER;
     std::string results_file = RESULTS_FILE;
     std::string progress_file = PROGRESS_FILE;
+    std::string memory_parameters_file = MEMORY_PARAMETERS_FILE;
     std::optional<ParsedList> first;
 };
 
@@ -52,6 +53,7 @@ void write_owner(const std::string& folder, const QString& file) {
 const std::string& data_folder() { return state().data_folder; }
 const std::string& results_file() { return state().results_file; }
 const std::string& progress_file() { return state().progress_file; }
+const std::string& memory_parameters_file() { return state().memory_parameters_file; }
 
 bool studying_bundled_list() { return state().file.isEmpty(); }
 const QString& study_list_name() { return state().folder_name; }
@@ -68,6 +70,7 @@ void study_list(const QString& file, const QString& folder_name, ListFormat form
     s.data_folder = folder_path(folder_name);
     s.results_file = s.data_folder + "/quiz_results.json";
     s.progress_file = s.data_folder + "/progress.json";
+    s.memory_parameters_file = s.data_folder + "/" + MEMORY_PARAMETERS_NAME;
     s.first = std::move(first);
 }
 

@@ -20,10 +20,12 @@ namespace kelvarin {
 
 inline const std::string LIST_OWNER_FILE = "list_file.txt";
 
-// The data folder, results log and progress file of the list being studied.
+// The data folder, results log and progress file of the list being studied,
+// and the memory model's parameters derived from that log.
 const std::string& data_folder();
 const std::string& results_file();
 const std::string& progress_file();
+const std::string& memory_parameters_file();
 
 bool studying_bundled_list();
 // The list's data folder name under LISTS_FOLDER; empty for the bundled list.

@@ -14,13 +14,8 @@
 
 namespace kelvarin {
 
-// One answer of the log: which word (any number the caller gives each
-// word), its local day, right (Good) or wrong (Again).
-struct FitAnswer {
-    std::uint32_t word = 0;
-    LocalDay day = 0;
-    bool right = false;
-};
+// One answer of the log (FitAnswer, memory_states.h): which word (any
+// number the caller gives each word), its local day, right or wrong.
 
 // Which answers of the log count in a score, by their place in the log
 // (oldest first, from 0), end not included. Every answer before `end`

@@ -14,10 +14,11 @@ namespace {
 // a line search that gives up throws and leaves x wherever it last tried.
 class Objective {
 public:
-    Objective(const FitHistory& history, FsrsVersion version, AnswerRange scored)
-        : history_(history), version_(version), scored_(scored) {}
+    Objective(const FitHistory& history, FsrsVersion version, AnswerRange scored, const std::atomic<bool>* stop)
+        : history_(history), version_(version), scored_(scored), stop_(stop) {}
 
     double operator()(const Eigen::VectorXd& x, Eigen::VectorXd& gradient) {
+        if (stop_ && stop_->load(std::memory_order_relaxed)) throw FitStopped{};
         ++evaluations_;
         const double loss = log_loss_and_gradient(history_, version_, scored_, {x.data(), static_cast<std::size_t>(x.size())},
                                                   {gradient.data(), static_cast<std::size_t>(gradient.size())});
@@ -35,6 +36,7 @@ private:
     const FitHistory& history_;
     FsrsVersion version_;
     AnswerRange scored_;
+    const std::atomic<bool>* stop_;
     double best_loss_ = std::numeric_limits<double>::infinity();
     Eigen::VectorXd best_;
     int evaluations_ = 0;
@@ -70,7 +72,7 @@ FitResult fit_parameters(const FitHistory& history, const FsrsParameters& start,
     param.epsilon = 1e-6;
     param.max_linesearch = 40;
     LBFGSpp::LBFGSBSolver<double> solver(param);
-    Objective objective(history, version, scored);
+    Objective objective(history, version, scored, options.stop);
     double fx = 0;
     try {
         result.iterations = solver.minimize(objective, x, fx, low, high);

@@ -19,13 +19,21 @@
 #include "core/memory/fit/log_loss.h"
 #include "core/memory/fsrs_parameters.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace kelvarin {
 
 struct FitOptions {
     int max_iterations = 200;
+    // Set by another thread: the fit ends at its next evaluation by throwing
+    // FitStopped (the program ends while a worker fits).
+    const std::atomic<bool>* stop = nullptr;
 };
+
+// A fit given up on FitOptions::stop; not a std::exception, so that nothing
+// takes it for a line search that gave up.
+struct FitStopped {};
 
 struct FitResult {
     FsrsParameters parameters;  // within the bounds
