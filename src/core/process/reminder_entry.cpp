@@ -13,8 +13,8 @@
 namespace kelvarin {
 namespace {
 
-// A value of a desktop entry's string key, escaped as the specification
-// asks (\s for a leading space, \n, \t, \r, \\).
+// A value of a desktop entry's string key, escaped as desktop entries require
+// (\s for a leading space, \n, \t, \r, \\).
 std::string escaped_value(const std::string& value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
