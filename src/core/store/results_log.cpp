@@ -88,8 +88,8 @@ LogState rewrite_with(const std::string& path, const json::Value& entry, const A
     AtomicFile file(path);
     json::LayoutWriter writer([&file](std::string_view text) { file.write(text); });
     writer.begin_array();
-    // Each old entry goes out once the next one is read, so the last can
-    // still be left out.
+    // When an entry may be replaced, each old one goes out once the next is
+    // read, so the last can still be left out.
     std::optional<json::Value> held;
     std::string held_text;
     const auto flush = [&] {
@@ -105,6 +105,11 @@ LogState rewrite_with(const std::string& path, const json::Value& entry, const A
         try {
             for_each_array_member(path, [&](const ArrayMember& member) {
                 json::Value value = parse_member(parser, member);
+                if (!replaced) {  // nothing to leave out: straight through
+                    writer.write(value);
+                    run.add(facts_of(value), member.text);
+                    return;
+                }
                 flush();
                 held = std::move(value);
                 held_text.assign(member.text);
